@@ -1,0 +1,36 @@
+// Runs a Windows program as a debugged child: exit code, debugger lines, message boxes.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "MessageBoxes.h"
+
+namespace testsupport {
+
+struct ChildOptions {
+    DWORD timeoutMs = 30000;
+    std::wstring workingFolder;     // empty: the test's own
+    bool closeMessageBoxes = true;  // answer every message box the child shows with OK
+};
+
+struct ChildResult {
+    bool started = false;
+    bool timedOut = false;                     // killed when the time limit ran out
+    DWORD exitCode = 0;
+    std::vector<std::string> debugLines;       // each debugger-output call, as written (UTF-8)
+    std::vector<MessageBoxSeen> messageBoxes;  // in the order they appeared
+};
+
+// commandLine is passed to CreateProcessW as it stands (quote the program path yourself).
+ChildResult RunChild(const std::wstring& commandLine, const ChildOptions& options = {});
+
+// The full path of a file in the folder of the running test program.
+std::wstring BesideTestProgram(const std::wstring& fileName);
+
+std::string ToUtf8(const std::wstring& text);
+std::wstring FromUtf8(const std::string& text);
+
+}  // namespace testsupport

@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# The wine session of one build tree: a project-local prefix, one persistent wineserver and,
+# when no display is set, an own Xvfb.
+#   wine-session.sh start|ensure|stop|env <build-dir>
+# `env` prints the variables a wine program of that build needs (for eval).
+set -u
+action=${1:?action}
+build=$(mkdir -p "${2:?build dir}" && cd "$2" && pwd)
+state=$build/wine
+prefix=$state/prefix
+wine=/usr/lib/wine/wine64
+server=/usr/lib/wine/wineserver64
+mkdir -p "$state"
+
+export WINEPREFIX=$prefix WINESERVER=$server WINEARCH=win64
+export WINEDEBUG=${WINEDEBUG:--all,err+module}
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+
+display_of_session() {
+    if [ -n "${DISPLAY:-}" ] && [ ! -f "$state/xvfb.pid" ]; then echo "$DISPLAY"; return; fi
+    [ -f "$state/display" ] && cat "$state/display"
+}
+
+start_xvfb() {
+    [ -n "${DISPLAY:-}" ] && return 0
+    if [ -f "$state/xvfb.pid" ] && kill -0 "$(cat "$state/xvfb.pid")" 2>/dev/null; then return 0; fi
+    local fifo=$state/displayfd
+    rm -f "$fifo"; mkfifo "$fifo"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" </dev/null >"$state/xvfb.log" 2>&1 &
+    echo $! > "$state/xvfb.pid"
+    local number
+    read -r -t 20 number < "$fifo" || { echo "wine-session: Xvfb did not start" >&2; return 1; }
+    rm -f "$fifo"
+    echo ":$number" > "$state/display"
+}
+
+quiet() { "$@" </dev/null >/dev/null 2>&1; }
+
+start_wine() {
+    export DISPLAY=$(display_of_session)
+    if [ ! -f "$prefix/.tapgrid-ready" ]; then
+        # The first start creates the prefix; the server is restarted once afterwards.
+        quiet "$wine" wineboot -i
+        quiet "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f
+        quiet "$wine" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f
+        quiet "$server" -k; quiet "$server" -w
+        touch "$prefix/.tapgrid-ready"
+    fi
+    # A persistent server for the whole run; wine's services start here with stdio on
+    # /dev/null so they never hold ctest's pipes.
+    quiet "$server" -p
+    quiet "$wine" wineboot
+    touch "$state/session"
+}
+
+case $action in
+    env)
+        echo "export WINEPREFIX='$prefix' WINESERVER='$server' WINEARCH=win64"
+        echo "export WINEDEBUG='$WINEDEBUG' WINEDLLOVERRIDES='$WINEDLLOVERRIDES'"
+        d=$(display_of_session); [ -n "$d" ] && echo "export DISPLAY='$d'"
+        ;;
+    start|ensure|stop)
+        # One caller at a time; -o keeps the lock out of the servers started under it.
+        exec flock -o "$state/lock" "$0" "_$action" "$build"
+        ;;
+    _start|_ensure)
+        if [ "$action" = _ensure ] && [ -f "$state/session" ] \
+           && { [ -n "${DISPLAY:-}" ] || kill -0 "$(cat "$state/xvfb.pid" 2>/dev/null)" 2>/dev/null; }; then
+            exit 0
+        fi
+        start_xvfb && start_wine
+        ;;
+    _stop)
+        quiet "$server" -k
+        quiet "$server" -w
+        if [ -f "$state/xvfb.pid" ]; then
+            kill "$(cat "$state/xvfb.pid")" 2>/dev/null
+            rm -f "$state/xvfb.pid" "$state/display"
+        fi
+        rm -f "$state/session"
+        ;;
+    *) echo "usage: wine-session.sh start|ensure|stop|env <build-dir>" >&2; exit 2 ;;
+esac
