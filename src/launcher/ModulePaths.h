@@ -1,0 +1,13 @@
+// The launcher's own folder, its image folder and the path pieces they are cut from.
+#pragma once
+
+#include <string>
+
+std::wstring GetModulePath();   // the launcher's executable; empty when it cannot be read
+std::wstring GetModuleDir();    // ends with a backslash or a colon, or is empty
+std::wstring GetImageDir();     // GetModuleDir() followed by "image\"
+
+// Up to and including the last backslash; without one, what ExtractDrive gives.
+std::wstring ExtractDir(const std::wstring& path);
+// Up to and including the first colon; without one, the empty text.
+std::wstring ExtractDrive(const std::wstring& path);
