@@ -66,7 +66,6 @@ void AddRecord(LogLine& line)
 
 void OnAppData(LogLine& line, Record* record)
 {
-    State().record = record;
     line.Int("ownCommand", record->command == reinterpret_cast<void*>(&Command) ? 1 : 0)
         .Int("ownModule", record->module == State().module ? 1 : 0);
     record->layoutMode = GetPlan().layoutMode;
@@ -142,6 +141,8 @@ extern "C" int32_t __stdcall Command(uint32_t code, void* data)
 {
     LogLine line("command");
     line.Hex("code", code).Ptr("data", data);
+    if (code == CommandAppData)
+        State().record = static_cast<Record*>(data);   // logged as it arrives
     AddRecord(line);
     switch (code) {
     case CommandStartupValue:
