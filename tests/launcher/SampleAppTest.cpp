@@ -86,8 +86,9 @@ TEST(SampleAppTest, OneOwnedPopupAsksForSizeBackgroundAndStatusWhenFirstShown)
     EXPECT_EQ(callbacks[1].Text("bpp"), "24");
     EXPECT_EQ(callbacks[1].Text("width"), "600");
     for (const LogEntry& stop : EntriesOf(run.sample, "command")) {
-        if (stop.Number("code") == 0x20003)
+        if (stop.Number("code") == 0x20003) {
             EXPECT_EQ(stop.Text("AppID"), "31");
+        }
     }
     ASSERT_EQ(EntriesOf(run.sample, "idle").size(), 1u);
     EXPECT_EQ(EntriesOf(run.sample, "idle")[0].Text("zero"), "0");
