@@ -19,12 +19,19 @@ namespace {
 struct HostRun {
     std::vector<LogEntry> host;     // what the stand-in host saw
     std::vector<LogEntry> sample;   // the sample application's own log
+    bool sampleLogWritten = false;
 };
+
+constexpr char NoPlan[] = "no plan";
+
+// Window size, background and status when the first window shows, then two button clicks.
+const std::vector<uint64_t> ShownRequests = {0x10009, 0x10018, 0x10005, 0x10007, 0x10008};
 
 HostRun RunHost(const std::string& planKeys)
 {
     TempFolder root;
-    root.WriteFile(L"App\\Sampler.ini", "[Sampler]\r\nLog=1\r\n" + planKeys);
+    if (planKeys != NoPlan)
+        root.WriteFile(L"App\\Sampler.ini", "[Sampler]\r\nLog=1\r\n" + planKeys);
     root.WriteFile(L"App\\AppSetup.ini", "[Setup]\r\nName=TestApp\r\nAppID=31\r\n");
     for (const wchar_t* file : {L"host_probe.exe", L"App\\Sampler.dll"}) {
         std::wstring name = file;
@@ -38,6 +45,7 @@ HostRun RunHost(const std::string& planKeys)
     HostRun run;
     for (const std::string& line : result.debugLines)
         run.host.push_back(ParseLogLine(line));
+    run.sampleLogWritten = root.Exists(L"App\\SamplerLog.txt");
     run.sample = ParseLog(root.ReadFile(L"App\\SamplerLog.txt"));
     return run;
 }
@@ -64,7 +72,11 @@ TEST(SampleAppTest, OneOwnedPopupAsksForSizeBackgroundAndStatusWhenFirstShown)
     EXPECT_EQ(EntriesOf(run.host, "shown").at(0).Text("visible"), "1");
 
     auto requests = EntriesOf(run.host, "request");
-    ASSERT_EQ(Codes(requests), (std::vector<uint64_t>{0x10009, 0x10018, 0x10005}));
+    ASSERT_EQ(Codes(requests), ShownRequests);
+    auto clicks = EntriesOf(run.host, "clicked");
+    ASSERT_EQ(clicks.size(), 2u);
+    EXPECT_EQ(clicks[0].Text("caption"), "Undim");
+    EXPECT_EQ(clicks[1].Text("caption"), "Dim");
     for (const LogEntry& request : requests) {
         EXPECT_EQ(request.Text("inCommand"), "0");
         EXPECT_EQ(request.Text("Started"), "1");
@@ -79,7 +91,7 @@ TEST(SampleAppTest, OneOwnedPopupAsksForSizeBackgroundAndStatusWhenFirstShown)
               (std::vector<uint64_t>{0x20015, 0x20010, 0x20006, 0x20008, 0x2000b, 0x2000d,
                                      0x20009, 0x20002, 0x20003, 0x20003}));
     auto callbacks = EntriesOf(run.sample, "callback");
-    ASSERT_EQ(Codes(callbacks), (std::vector<uint64_t>{0x10009, 0x10018, 0x10005}));
+    ASSERT_EQ(Codes(callbacks), ShownRequests);
     EXPECT_EQ(callbacks[0].Text("right"), "1020");
     EXPECT_EQ(callbacks[0].Text("bottom"), "558");
     EXPECT_EQ(callbacks[1].Text("dib"), "1");
@@ -92,6 +104,21 @@ TEST(SampleAppTest, OneOwnedPopupAsksForSizeBackgroundAndStatusWhenFirstShown)
     }
     ASSERT_EQ(EntriesOf(run.sample, "idle").size(), 1u);
     EXPECT_EQ(EntriesOf(run.sample, "idle")[0].Text("zero"), "0");
+}
+
+TEST(SampleAppTest, WithoutAPlanItIsTheDemoThatWritesNoLog)
+{
+    HostRun run = RunHost(NoPlan);
+    EXPECT_FALSE(run.sampleLogWritten);
+    auto windows = EntriesOf(run.host, "window");
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_EQ(windows[0].Text("width"), "600");
+    EXPECT_EQ(windows[0].Text("owned"), "1");
+    EXPECT_EQ(Codes(EntriesOf(run.host, "request")),
+              ShownRequests);
+    EXPECT_GE(EntriesOf(run.host, "hook").at(0).Number("Code"), 0x10000u);
+    EXPECT_NE(EntriesOf(run.host, "idle").at(0).Number("IdleProc"), 0u);
+    EXPECT_EQ(EntriesOf(run.host, "done").size(), 1u);
 }
 
 TEST(SampleAppTest, PlanShapesWhatTheStartCommandsHandBack)
@@ -139,6 +166,8 @@ TEST(SampleAppTest, RequestsFromInside20002SeeTheApplicationNotYetStarted)
 {
     HostRun run = RunHost("CallbackIn20002=1\r\n");
     auto requests = EntriesOf(run.host, "request");
+    ASSERT_GE(requests.size(), 3u);
+    requests.resize(3);   // the button's mask requests follow, outside any command
     ASSERT_EQ(Codes(requests), (std::vector<uint64_t>{0x10009, 0x10018, 0x10005}));
     for (const LogEntry& request : requests) {
         EXPECT_EQ(request.Text("inCommand"), "1");

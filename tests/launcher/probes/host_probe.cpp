@@ -153,8 +153,16 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
         SetWindowPos(g_data->Windows->Items[0].Handle, HWND_TOP, 0, 0, 0, 0,
                      SWP_NOSIZE | SWP_SHOWWINDOW);
         PumpMessages();
-        Line("shown visible=" +
-             std::to_string(IsWindowVisible(g_data->Windows->Items[0].Handle) != 0));
+        HWND first = g_data->Windows->Items[0].Handle;
+        Line("shown visible=" + std::to_string(IsWindowVisible(first) != 0));
+        // The first window's button lays the mask on and takes it off again.
+        HWND button = FindWindowExW(first, nullptr, L"BUTTON", nullptr);
+        for (int click = 0; button && click < 2; ++click) {
+            SendMessageW(button, BM_CLICK, 0, 0);
+            wchar_t caption[32] = {};
+            GetWindowTextW(button, caption, 32);
+            Line("clicked caption=" + std::string(caption, caption + wcslen(caption)));
+        }
     }
     Line("idle IdleProc=" + Hex(reinterpret_cast<void*>(g_data->IdleProc)));
     if (g_data->IdleProc)
