@@ -31,7 +31,8 @@ Plan ReadPlan()
         plan.windowCount = MaxWindows;
     for (uint32_t i = 0; i < MaxWindows; ++i) {
         std::wstring n = std::to_wstring(i + 1);
-        plan.width[i] = static_cast<int32_t>(ReadNumber(file, (L"Width" + n).c_str(), plan.width[i]));
+        plan.width[i] =
+            static_cast<int32_t>(ReadNumber(file, (L"Width" + n).c_str(), plan.width[i]));
         plan.height[i] =
             static_cast<int32_t>(ReadNumber(file, (L"Height" + n).c_str(), plan.height[i]));
     }

@@ -168,8 +168,8 @@ void CreateAppWindows(HWND hostWindow)
                                       plan.height[i], hostWindow, nullptr, state.module, nullptr);
         SetWindowLongPtrW(window, GWLP_USERDATA, static_cast<LONG_PTR>(i));
         if (i == 0)
-            CreateWindowExW(0, L"BUTTON", L"Dim", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
-                            16, plan.height[i] - 44, 96, 28, window,
+            CreateWindowExW(0, L"BUTTON", L"Dim",
+                            WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 16, plan.height[i] - 44, 96, 28, window,
                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(DimButtonId)),
                             state.module, nullptr);
         state.items[i] = Window{0, window, plan.width[i], plan.height[i], 0};

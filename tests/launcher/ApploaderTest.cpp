@@ -282,7 +282,10 @@ namespace {
 class AppFolder {
 public:
     std::wstring Folder() const { return m_root.Path() + L"\\"; }
-    void WriteSetup(const std::string& keys) { m_root.WriteFile(L"AppSetup.ini", "[Setup]\r\n" + keys); }
+    void WriteSetup(const std::string& keys)
+    {
+        m_root.WriteFile(L"AppSetup.ini", "[Setup]\r\n" + keys);
+    }
     void WriteSubSetup(const std::string& keys)
     {
         m_root.WriteFile(L"SubAppSetup.ini", "[Setup]\r\n" + keys);
@@ -410,7 +413,8 @@ TEST(ReadAppInfoTest, LongTextsAndJoinedPathsAreCutTo255Characters)
     EXPECT_EQ(std::wstring(info->DisplayName), std::wstring(255, L'n'));
     EXPECT_EQ(std::wstring(info->FileExt), std::wstring(255, L'N'));
     EXPECT_EQ(std::wstring(info->InstallDir), std::wstring(255, L'd'));
-    std::wstring barIcon = folder.Folder() + L"\\" + std::wstring(259, L'n');   // the value is read up to 259
+    // the values are read up to 259 characters before they are joined
+    std::wstring barIcon = folder.Folder() + L"\\" + std::wstring(259, L'n');
     EXPECT_EQ(std::wstring(info->BarIcon), barIcon.substr(0, 255));
     std::wstring appIcon = folder.Folder() + std::wstring(259, L'n');
     EXPECT_EQ(std::wstring(info->AppIcon), appIcon.substr(0, 255));

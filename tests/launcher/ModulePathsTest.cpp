@@ -14,7 +14,12 @@ using testsupport::TempFolder;
 
 TEST(ModulePathsTest, ExtractDirAndDriveCutAtTheLastBackslashOrTheFirstColon)
 {
-    struct Case { const char* name; const wchar_t* path; const wchar_t* dir; const wchar_t* drive; };
+    struct Case {
+        const char* name;
+        const wchar_t* path;
+        const wchar_t* dir;
+        const wchar_t* drive;
+    };
     const Case cases[] = {
         {"full path",            L"C:\\a\\b.exe",   L"C:\\a\\",  L"C:"},
         {"folder only",          L"C:\\a\\",        L"C:\\a\\",  L"C:"},

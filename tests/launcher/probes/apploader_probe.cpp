@@ -74,8 +74,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     OutputDebugStringW((L"map entries=" + std::to_wstring(apps.size())).c_str());
     for (const auto& [key, data] : apps)
         WriteEntry(key, data, &sentinel);
-    if (!loadedCheck.empty())
-        OutputDebugStringW(
-            (L"library loaded=" + std::to_wstring(GetModuleHandleW(loadedCheck.c_str()) != nullptr)).c_str());
+    if (!loadedCheck.empty()) {
+        bool loaded = GetModuleHandleW(loadedCheck.c_str()) != nullptr;
+        OutputDebugStringW((L"library loaded=" + std::to_wstring(loaded)).c_str());
+    }
     return 0;
 }
