@@ -124,6 +124,14 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
+void CreateDimButton(HWND window, int windowHeight)
+{
+    CreateWindowExW(0, L"BUTTON", L"Dim", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 16,
+                    windowHeight - 44, 96, 28, window,
+                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(DimButtonId)), State().module,
+                    nullptr);
+}
+
 void RegisterWindowClass()
 {
     WNDCLASSW windowClass = {};
@@ -168,10 +176,7 @@ void CreateAppWindows(HWND hostWindow)
                                       plan.height[i], hostWindow, nullptr, state.module, nullptr);
         SetWindowLongPtrW(window, GWLP_USERDATA, static_cast<LONG_PTR>(i));
         if (i == 0)
-            CreateWindowExW(0, L"BUTTON", L"Dim",
-                            WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 16, plan.height[i] - 44, 96, 28, window,
-                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(DimButtonId)),
-                            state.module, nullptr);
+            CreateDimButton(window, plan.height[i]);
         state.items[i] = Window{0, window, plan.width[i], plan.height[i], 0};
     }
     state.windows = WindowList{plan.windowCount, state.items};
