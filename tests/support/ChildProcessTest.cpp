@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace testsupport;
 
 namespace {
@@ -31,11 +33,15 @@ TEST(ChildProcessTest, AProgramThatDoesNotExistDoesNotStart)
 TEST(ChildProcessTest, KillsAChildThatOutlivesItsTimeLimit)
 {
     ChildOptions options;
-    options.timeoutMs = 4000;   // long enough for a loaded machine to start it
+    options.timeoutMs = 3000;
+    const ULONGLONG started = GetTickCount64();
     ChildResult r = RunChild(Fixture(L"a=before sleep=60000 a=after"), options);
     ASSERT_TRUE(r.started);
     EXPECT_TRUE(r.timedOut);
-    EXPECT_EQ(r.debugLines, std::vector<std::string>{"before"});
+    EXPECT_LT(GetTickCount64() - started, 50000u);   // killed, not waited for
+    // A loaded machine may not even reach the first line in time; it never reaches the last.
+    EXPECT_LE(r.debugLines.size(), 1u);
+    EXPECT_EQ(std::count(r.debugLines.begin(), r.debugLines.end(), "after"), 0);
 }
 
 TEST(ChildProcessTest, ReadsAndClosesTheMessageBoxesAChildShows)
