@@ -420,3 +420,21 @@ TEST(ReadAppInfoTest, LongTextsAndJoinedPathsAreCutTo255Characters)
     EXPECT_EQ(std::wstring(info->AppIcon), appIcon.substr(0, 255));
     EXPECT_EQ(info->HasAppIcon, 1);
 }
+
+// The demo beside the launcher shows its application only when the launcher's AppID is the
+// application's own.
+TEST(LoadMainAppTest, DemoSetupRegistersTheApplicationTheLauncherShows)
+{
+    auto result = RunChild(L"\"" + BesideTestProgram(L"apploader_probe.exe") + L"\"");
+    ASSERT_TRUE(result.started);
+    std::vector<LogEntry> probe;
+    for (const std::string& line : result.debugLines)
+        probe.push_back(ParseLogLine(line));
+    LogEntry entry = OnlyEntry(probe);
+    EXPECT_EQ(entry.Text("DisplayName"), "Sky-Lane!");
+
+    wchar_t appId[32] = {};
+    GetPrivateProfileStringW(L"Setup", L"AppID", L"", appId, 32,
+                             BesideTestProgram(L"AppSetup.ini").c_str());
+    EXPECT_EQ(entry.Number("key"), std::stoull(testsupport::ToUtf8(appId), nullptr, 0));
+}
