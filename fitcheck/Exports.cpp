@@ -1,9 +1,7 @@
-// The library's exports and entry point: each export answers through the real OS interface
-// and lets no exception out.
+// The library's exports and entry point, answering through the real OS interface.
+#include "ExportAnswers.h"
 #include "NetDeviceFinder.h"
-#include "PreInstallHook.h"
 #include "RealFitcheckOs.h"
-#include "SupportChecks.h"
 
 namespace {
 
@@ -17,40 +15,15 @@ fitcheck::FitcheckOs& InstalledOs()
 
 #define FITCHECK_EXPORT extern "C" __declspec(dllexport)
 
-FITCHECK_EXPORT int32_t __cdecl GetWiFiType()
-{
-    try { return fitcheck::GetWiFiType(InstalledOs()); }
-    catch (...) { return 0; }
-}
-
-FITCHECK_EXPORT BOOLEAN __cdecl IsZ77WiFi()
-{
-    try { return fitcheck::IsZ77WiFi(InstalledOs()) ? 1 : 0; }
-    catch (...) { return 0; }
-}
-
-FITCHECK_EXPORT BOOLEAN __cdecl Fitcheck()
-{
-    try { return fitcheck::Fitcheck(InstalledOs()) ? 1 : 0; }
-    catch (...) { return 0; }
-}
-
-FITCHECK_EXPORT BOOLEAN __cdecl FitcheckFarLane()
-{
-    try { return fitcheck::FitcheckFarLane(InstalledOs()) ? 1 : 0; }
-    catch (...) { return 0; }
-}
-
-FITCHECK_EXPORT int32_t __cdecl GetSupportedType()
-{
-    try { return fitcheck::GetSupportedType(InstalledOs()); }
-    catch (...) { return 0; }
-}
+FITCHECK_EXPORT int32_t __cdecl GetWiFiType() { return fitcheck::answers::GetWiFiType(InstalledOs()); }
+FITCHECK_EXPORT BOOLEAN __cdecl IsZ77WiFi() { return fitcheck::answers::IsZ77WiFi(InstalledOs()); }
+FITCHECK_EXPORT BOOLEAN __cdecl Fitcheck() { return fitcheck::answers::Fitcheck(InstalledOs()); }
+FITCHECK_EXPORT BOOLEAN __cdecl FitcheckFarLane() { return fitcheck::answers::FitcheckFarLane(InstalledOs()); }
+FITCHECK_EXPORT int32_t __cdecl GetSupportedType() { return fitcheck::answers::GetSupportedType(InstalledOs()); }
 
 FITCHECK_EXPORT void __stdcall OnBeforeInstallA(const char* folder)
 {
-    try { fitcheck::OnBeforeInstallA(InstalledOs(), folder); }
-    catch (...) {}
+    fitcheck::answers::OnBeforeInstallA(InstalledOs(), folder);
 }
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID)
@@ -58,6 +31,6 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID)
     try {
         if (reason == DLL_PROCESS_ATTACH) fitcheck::MakeNetDeviceFinder();
         else if (reason == DLL_PROCESS_DETACH) fitcheck::DeleteNetDeviceFinder();
-    } catch (...) {}
+    } catch (...) {}   // the finder holds nothing; a failed make is retried on first use
     return TRUE;
 }
