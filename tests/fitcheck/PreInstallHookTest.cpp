@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+
 using namespace fitcheck;
 using namespace fitcheck_test;
 
@@ -30,7 +33,7 @@ std::vector<std::string> FullRun(bool qlex)
         "IsQlexSupported",
     };
     if (qlex) events.push_back("InstallQlexProvider " + P + "WOLT\\");
-    for (const char* e : {"UninitInstallHelp"}) events.push_back(e);
+    events.push_back("UninitInstallHelp");
     events.push_back("free " + P + "KvInsHelp.dll");
     events.push_back("start \"" + F + "\\DrvResource\\VeldService\\veldIns.exe\" -I");
     events.push_back("close thread");
