@@ -138,6 +138,47 @@ TEST_F(TopologyWalkTest, ControllerReachedByNameAndInterfaceIsWalkedOncePerScan)
     EXPECT_EQ(LinesStartingWith(sim, "[Port4]").size(), 1u);
 }
 
+TEST_F(TopologyWalkTest, WithoutAnInterfaceSetOnlyLegacyNamedControllersAreWalked)
+{
+    auto& named = sim.AddController(0x8086, 0x8C31);
+    named.Hcd = 0;
+    sim.AddDevice(*named.RootHub, 4, 0xABCD, 0x1111);
+    auto& unnamed = sim.AddController(0x8086, 0x8C31);
+    sim.AddDevice(*unnamed.RootHub, 4, 0xABCD, 0xBEEF);
+    sim.InterfaceSetFails = true;
+
+    EXPECT_FALSE(CheckForBeef());
+    EXPECT_EQ(ControllerCount, 1u);
+    EXPECT_EQ(LinesStartingWith(sim, "1111").size(), 1u);
+    EXPECT_FALSE(sim.WasOpened(unnamed.InterfacePath));
+}
+
+TEST_F(TopologyWalkTest, RootHubThatCannotBeOpenedOrAnsweredEndsThatController)
+{
+    struct Case {
+        const char* name;
+        bool openFails;
+    };
+    const Case cases[] = {{"open fails", true}, {"node information fails", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetLibraryState();
+        UsbTopologySim s;
+        auto& broken = s.AddController(0x8086, 0x8C31);
+        s.AddDevice(*broken.RootHub, 4, 0xABCD, 0xBEEF);
+        if (c.openFails)
+            s.FailOpen(Path(broken.RootHubName));
+        else
+            s.Fail(IoctlGetNodeInformation, broken.RootHubName);
+        auto& sound = s.AddController(0x8086, 0x8C31);
+        s.AddDevice(*sound.RootHub, 1, 0x1111, 0x2222);
+
+        EXPECT_FALSE(CheckDeviceNew(s, L"abcd", beef.data(), 1, 0));
+        EXPECT_EQ(LinesStartingWith(s, "[Port").size(), 4u);   // the second controller's only
+        EXPECT_EQ(s.OpenDevices(), 0);
+    }
+}
+
 TEST_F(TopologyWalkTest, ControllersTakeSlotsInRecordingOrderWithoutOverwriting)
 {
     auto& first = sim.AddController(0x8086, 0x8C31);
