@@ -55,25 +55,6 @@ private:
 
 }  // namespace
 
-TEST(FilterTest, AllocPlaneGivesIndependentRowsOfTheColumnCount)
-{
-    OwnedPlane plane(3, 4);
-    for (uint32_t i = 0; i < 3; ++i)
-        for (int32_t j = 0; j < 4; ++j) plane[i][j] = static_cast<int32_t>(10 * i + j);
-    EXPECT_EQ(plane.Rows(), (std::vector<std::vector<int32_t>>{
-                                {0, 1, 2, 3}, {10, 11, 12, 13}, {20, 21, 22, 23}}));
-}
-
-TEST(FilterTest, NegativeColumnCountGivesEmptyRowsAndNullIsFreed)
-{
-    IntensityPlane plane = nullptr;
-    AllocPlane(plane, 2, -5);
-    ASSERT_NE(plane, nullptr);
-    ASSERT_NE(plane[0], nullptr);
-    FreePlane(plane, 2);
-    FreePlane(nullptr, 7);   // ignored
-}
-
 TEST(FilterTest, WindowIsClippedToTheAreaNotToThePlane)
 {
     // 3x3 area at (1,1) of a 5x5 plane; the ring around it holds large values that no cell

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "ChildProcess.h"
 #include "PlaneFixture.h"
 
 namespace {
@@ -114,8 +115,8 @@ TEST(OuterGlowFilterFactoryTest, LoneFullCellSpreadsByTheKernel)
     const Grid kernel = KernelOf(filter);
     for (int i = 0; i < 11; ++i)
         for (int j = 0; j < 11; ++j) {
-            const bool near = std::abs(i - 5) <= 2 && std::abs(j - 5) <= 2;
-            EXPECT_EQ(out[i][j], near ? 255 * kernel[5 - i + 2][5 - j + 2] / 256 : 0)
+            const bool inWindow = std::abs(i - 5) <= 2 && std::abs(j - 5) <= 2;
+            EXPECT_EQ(out[i][j], inWindow ? 255 * kernel[5 - i + 2][5 - j + 2] / 256 : 0)
                 << "cell " << i << "," << j;
         }
     factory.ReleaseFilter(filter);
@@ -216,4 +217,15 @@ TEST(OuterGlowFilterFactoryTest, FarCornerOfALargeRadiusWeighsNothing)
     OwnedPlane corner(1, 1, -1);
     factory.BuildGlowKernel(corner.Get(), 1, 40000, 256);
     EXPECT_EQ(corner[0][0], 0);
+}
+
+TEST(OuterGlowFilterFactoryTest, UnequalRadiiEndTheProcessNamingTheContract)
+{
+    const testsupport::ChildResult result = testsupport::RunChild(
+        L"\"" + testsupport::BesideTestProgram(L"imaging_contract_child.exe") + L"\" glow");
+    ASSERT_TRUE(result.started);
+    EXPECT_EQ(result.exitCode, 3u);
+    EXPECT_EQ(result.debugLines, std::vector<std::string>{
+                                     "Assertion failed: r == c, file src\\gui\\Painter\\TextPainter, "
+                                     "line 593"});
 }
