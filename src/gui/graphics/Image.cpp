@@ -4,6 +4,7 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "vcl/ContractAssert.h"
@@ -38,21 +39,50 @@ Overlap InsideBoth(const TRect& rect, const TPoint& origin, TBitmap* target, TBi
     return overlap;
 }
 
-void BlendStraightRow(const uint8_t* source, uint8_t* target, int count, const double* weightOf,
-                      const double* restOf)
+// What a source alpha does at the blend's opacity: a of 0 keeps the target (s * 0 + d * 1 is
+// d exactly), a of 1 copies the source (s * 1 + d * 0 is s exactly), anything else blends.
+enum class Weight : uint8_t { Keep, Copy, Blend };
+
+struct StraightWeights {
+    double a[256], b[256];
+    Weight kind[256];
+
+    explicit StraightWeights(uint8_t opacity)
+    {
+        const double o = opacity * (1.0 / 255);
+        for (int alpha = 0; alpha < 256; ++alpha) {
+            a[alpha] = o * (alpha * (1.0 / 255));
+            b[alpha] = 1.0 - a[alpha];
+            kind[alpha] = a[alpha] == 0.0 ? Weight::Keep
+                          : a[alpha] == 1.0 ? Weight::Copy : Weight::Blend;
+        }
+    }
+};
+
+void BlendStraightRow(const uint8_t* source, uint8_t* target, int count,
+                      const StraightWeights& weights)
 {
     for (int j = 0; j < count; ++j, source += 4, target += 3) {
-        const double a = weightOf[source[3]];
-        if (a == 0.0) continue;   // s * 0 + d * 1 is d exactly
-        if (a == 1.0) {           // s * 1 + d * 0 is s exactly
-            target[0] = source[0];
-            target[1] = source[1];
-            target[2] = source[2];
-            continue;
+        const uint8_t alpha = source[3];
+        switch (weights.kind[alpha]) {
+        case Weight::Keep:
+            break;
+        case Weight::Copy:
+            if (j + 1 < count && weights.kind[source[7]] == Weight::Copy) {
+                std::memcpy(target, source, 4);   // the next copy rewrites the fourth byte
+            } else {
+                target[0] = source[0];
+                target[1] = source[1];
+                target[2] = source[2];
+            }
+            break;
+        case Weight::Blend: {
+            const double a = weights.a[alpha], b = weights.b[alpha];
+            for (int c = 0; c < 3; ++c)   // truncated, not rounded; the low byte is kept
+                target[c] = static_cast<uint8_t>(static_cast<int>(source[c] * a + target[c] * b));
+            break;
         }
-        const double b = restOf[source[3]];
-        for (int c = 0; c < 3; ++c)   // truncated, not rounded; the low byte is kept
-            target[c] = static_cast<uint8_t>(static_cast<int>(source[c] * a + target[c] * b));
+        }
     }
 }
 
@@ -70,10 +100,13 @@ void PremultiplyRow(uint8_t* pixels, int count)
         const __m128i product = _mm_mullo_epi16(wide, alpha);
         return _mm_srli_epi16(_mm_mulhi_epu16(product, reciprocal), 7);
     };
+    const __m128i alphaBytes = _mm_set1_epi32(static_cast<int>(0xFF000000));
     int j = 0;
     for (; j + 4 <= count; j += 4) {
         auto* at = reinterpret_cast<__m128i*>(pixels + 4 * j);
         const __m128i four = _mm_loadu_si128(at);
+        const __m128i opaque = _mm_cmpeq_epi32(_mm_and_si128(four, alphaBytes), alphaBytes);
+        if (_mm_movemask_epi8(opaque) == 0xFFFF) continue;   // alpha 255 changes nothing
         const __m128i low = half(_mm_unpacklo_epi8(four, zero));
         const __m128i high = half(_mm_unpackhi_epi8(four, zero));
         _mm_storeu_si128(at, _mm_packus_epi16(low, high));
@@ -91,24 +124,19 @@ void BlendStraight(TBitmap* target, const TRect& rect, TBitmap* source, const TP
 {
     ContractAssert(source->GetPixelFormat() == pf32bit, "src->PixelFormat == pf32bit",
                    ImageSource, 26);
-    const double o = opacity * (1.0 / 255);
     if (target->GetPixelFormat() != pf24bit) target->SetPixelFormat(pf24bit);
     if (source->GetPixelFormat() != pf32bit) return;   // the source was the target itself
 
     const Overlap overlap = InsideBoth(rect, origin, target, source);
     if (overlap.Empty()) return;
-    double weightOf[256], restOf[256];   // a and 1 - a for each source alpha
-    for (int alpha = 0; alpha < 256; ++alpha) {
-        weightOf[alpha] = o * (alpha * (1.0 / 255));
-        restOf[alpha] = 1.0 - weightOf[alpha];
-    }
+    const StraightWeights weights(opacity);
     const int count = overlap.endColumn - overlap.firstColumn;
     for (int i = overlap.firstRow; i < overlap.endRow; ++i) {
         const auto* from = static_cast<const uint8_t*>(source->GetScanLine(origin.Y + i)) +
                            4 * (origin.X + overlap.firstColumn);
         auto* into = static_cast<uint8_t*>(target->GetScanLine(rect.Top + i)) +
                      3 * (rect.Left + overlap.firstColumn);
-        BlendStraightRow(from, into, count, weightOf, restOf);
+        BlendStraightRow(from, into, count, weights);
     }
 }
 

@@ -92,6 +92,20 @@ TEST(ImageTest, BlendStraightFollowsItsTruncatingArithmetic)
     }
 }
 
+TEST(ImageTest, BlendStraightKeepsTheNeighboursOfCopiedPixels)
+{
+    // Opaque pixels next to kept and blended ones, at the row's end too.
+    const uint8_t alphas[] = {255, 255, 0, 255, 187, 255, 255};
+    auto source = MakeBitmap(pf32bit, 7, 1);
+    for (int x = 0; x < 7; ++x) SetPixelAt(source.get(), x, 0, {174, uint8_t(10 * x), 1, alphas[x]});
+    auto target = MakeBitmap(pf24bit, 7, 1, {0, 90, 200, 0});
+    BlendStraight(target.get(), TRect(0, 0, 7, 1), source.get(), TPoint(0, 0), 255);
+    EXPECT_EQ(Pixels(target.get()), (std::vector<Bgra>{{174, 0, 1, 0}, {174, 10, 1, 0},
+                                                       {0, 90, 200, 0}, {174, 30, 1, 0},
+                                                       {127, 53, 54, 0}, {174, 50, 1, 0},
+                                                       {174, 60, 1, 0}}));
+}
+
 TEST(ImageTest, BlendStraightCopiesEveryOpaqueColourExactly)
 {
     auto source = MakeBitmap(pf32bit, 256, 3);
@@ -139,6 +153,15 @@ TEST(ImageTest, BlendStraightTouchesOnlyPixelsInsideBothBitmaps)
                   TPoint(INT32_MAX - 1, 0), 255);
     BlendStraight(target.get(), TRect(3, 3, 2, 2), source.get(), TPoint(0, 0), 255);
     EXPECT_EQ(Pixels(target.get()), before);
+}
+
+TEST(ImageTest, BlendStraightOfABitmapOntoItselfOnlyConvertsIt)
+{
+    // Made 24-bit as the target, it is no 32-bit source any more: nothing is read as one.
+    auto bitmap = MakeBitmap(pf32bit, 3, 3, {40, 50, 60, 128});
+    BlendStraight(bitmap.get(), TRect(0, 0, 3, 3), bitmap.get(), TPoint(0, 0), 255);
+    EXPECT_EQ(bitmap->GetPixelFormat(), pf24bit);
+    EXPECT_EQ(Pixels(bitmap.get()), std::vector<Bgra>(9, Bgra{40, 50, 60, 0}));
 }
 
 TEST(ImageTest, BlendPremultipliedIsSourceOverWithTheLayersAlpha)
