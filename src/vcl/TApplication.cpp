@@ -1,0 +1,199 @@
+// The message loop, form creation, the exception box.
+#include "vcl/TApplication.h"
+
+#include <memory>
+#include <vector>
+
+#include "vcl/MessageBoxHook.h"
+#include "vcl/TCustomForm.h"
+
+namespace {
+
+std::wstring FromAnsi(const char* text)
+{
+    int size = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+    if (size <= 1)
+        return {};
+    std::wstring result(size_t(size), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text, -1, result.data(), size);
+    result.resize(size_t(size) - 1);
+    return result;
+}
+
+// Frees the application object, and with it the forms it owns, when the program ends.
+struct ApplicationOwner {
+    ~ApplicationOwner()
+    {
+        delete Application;
+        Application = nullptr;
+    }
+} g_applicationOwner;
+
+}  // namespace
+
+TApplication* Application = new TApplication(nullptr);
+
+void HandleWindowException(TObject* sender)
+{
+    if (Application) {
+        Application->HandleException(sender);
+        return;
+    }
+    // Without an application object there is nobody to show it; it must still stop here.
+}
+
+TApplication::TApplication(TComponent* owner) : TComponent(owner)
+{
+}
+
+TApplication::~TApplication()
+{
+    Destroying();
+    DestroyComponents();   // the forms go while this object is still whole
+}
+
+std::wstring TApplication::GetExeName() const
+{
+    std::vector<wchar_t> buffer(MAX_PATH);
+    for (;;) {
+        DWORD length = GetModuleFileNameW(nullptr, buffer.data(), DWORD(buffer.size()));
+        if (length == 0)
+            return {};
+        if (length < buffer.size())
+            return std::wstring(buffer.data(), length);
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+std::wstring TApplication::GetTitle() const
+{
+    if (!m_title.empty())
+        return m_title;
+    std::wstring name = GetExeName();
+    size_t slash = name.find_last_of(L"\\/");
+    if (slash != std::wstring::npos)
+        name.erase(0, slash + 1);
+    size_t dot = name.rfind(L'.');
+    if (dot != std::wstring::npos)
+        name.erase(dot);
+    return name;
+}
+
+void TApplication::FormCreated(TCustomForm* form)
+{
+    if (!m_mainForm) {
+        m_mainForm = form;
+        form->FreeNotification(this);   // forgotten when freed, whoever owns it
+    }
+}
+
+void TApplication::Notification(TComponent* component, TOperation operation)
+{
+    TComponent::Notification(component, operation);
+    if (operation == opRemove && component == m_mainForm)
+        m_mainForm = nullptr;
+}
+
+void TApplication::Run()
+{
+    if (m_mainForm && m_showMainForm)
+        m_mainForm->SetVisible(true);
+    while (!m_terminated) {
+        try {
+            HandleMessage();
+        } catch (...) {
+            HandleException(this);
+        }
+    }
+}
+
+void TApplication::HandleMessage()
+{
+    MSG msg{};
+    if (!ProcessMessage(msg))
+        Idle();
+}
+
+void TApplication::ProcessMessages()
+{
+    MSG msg{};
+    while (ProcessMessage(msg)) {
+    }
+}
+
+bool TApplication::ProcessMessage(MSG& msg)
+{
+    if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        return false;
+    if (msg.message == WM_QUIT) {
+        m_terminated = true;
+        return true;
+    }
+    bool handled = false;
+    OnMessage(msg, handled);
+    if (!handled) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    return true;
+}
+
+void TApplication::Idle()
+{
+    bool done = true;
+    try {
+        OnIdle(this, done);
+    } catch (...) {
+        HandleException(this);
+    }
+    if (done)
+        WaitMessage();
+}
+
+void TApplication::Terminate()
+{
+    PostQuitMessage(0);
+}
+
+void TApplication::Minimize()
+{
+    if (m_mainForm && m_mainForm->HandleAllocated() && !IsIconic(m_mainForm->GetHandle()))
+        ShowWindow(m_mainForm->GetHandle(), SW_MINIMIZE);
+}
+
+void TApplication::Restore()
+{
+    if (m_mainForm && m_mainForm->HandleAllocated() && IsIconic(m_mainForm->GetHandle()))
+        ShowWindow(m_mainForm->GetHandle(), SW_RESTORE);
+}
+
+void TApplication::ShowException(Exception* exception)
+{
+    std::wstring text = exception->Message;
+    if (!text.empty() && text.back() > L'.')
+        text += L'.';
+    ShowMessageBox(GetActiveWindow(), text, GetTitle(), MB_OK | MB_ICONSTOP);
+}
+
+void TApplication::HandleException(TObject*)
+{
+    if (!std::current_exception())
+        return;
+    if (HWND capture = GetCapture())
+        SendMessageW(capture, WM_CANCELMODE, 0, 0);
+    try {
+        try {
+            throw;
+        } catch (Exception& exception) {
+            ShowException(&exception);
+        } catch (std::exception& exception) {
+            Exception shown(FromAnsi(exception.what()));
+            ShowException(&shown);
+        } catch (...) {
+            Exception shown(L"");
+            ShowException(&shown);
+        }
+    } catch (...) {
+        // showing failed as well: nothing more can be done for it here
+    }
+}
