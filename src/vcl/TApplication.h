@@ -44,7 +44,7 @@ public:
         reference = static_cast<T*>(memory);
         T* form = nullptr;
         try {
-            form = new (memory) T(this);
+            form = ::new (memory) T(this);
         } catch (...) {
             reference = nullptr;
             ::operator delete(memory);

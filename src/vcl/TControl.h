@@ -16,6 +16,10 @@
 
 class TWinControl;
 
+// GCC 12 takes every delete of a control for a mismatch with its new, because the deletion goes
+// through the destroying operator delete below; the pairing is right, so the warning is off.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 class TControl : public TComponent {
 public:
     explicit TControl(TComponent* owner);
@@ -24,6 +28,8 @@ public:
     // Deleting a control runs BeforeDestruction while the whole object still lives, then the
     // destructors. (A control that is not deleted, e.g. one on the stack, skips that step.)
     static void operator delete(TControl* control, std::destroying_delete_t);
+    static void* operator new(std::size_t size) { return ::operator new(size); }
+    static void operator delete(void* memory) { ::operator delete(memory); }   // a failed new
 
     TWinControl* GetParent() const { return m_parent; }
     virtual void SetParent(TWinControl* parent);
@@ -141,6 +147,8 @@ protected:
     // Invalidates the control's rectangle on its parent's window.
     void InvalidateControl(bool erase);
     void StoreBounds(int left, int top, int width, int height);
+    // Sets the flag without sizing (a constructor's default).
+    void StoreAutoSize(bool autoSize) { m_autoSize = autoSize; }
 
     std::wstring m_text;
 

@@ -1,6 +1,8 @@
 // WM_PAINT comes from the parent's PaintControls with the prepared DC in WParam.
 #include "vcl/TGraphicControl.h"
 
+#include "vcl/CanvasHandleScope.h"
+
 TGraphicControl::TGraphicControl(TComponent* owner)
     : TControl(owner), m_canvas(std::make_unique<TCanvas>())
 {
@@ -16,12 +18,6 @@ void TGraphicControl::Dispatch(void* message)
         TControl::Dispatch(message);
         return;
     }
-    m_canvas->SetHandle(reinterpret_cast<HDC>(m.WParam));
-    try {
-        Paint();
-    } catch (...) {
-        m_canvas->SetHandle(nullptr);
-        throw;
-    }
-    m_canvas->SetHandle(nullptr);
+    CanvasHandleScope attached(m_canvas.get(), reinterpret_cast<HDC>(m.WParam));
+    Paint();
 }
