@@ -1,0 +1,253 @@
+// The message loop, CreateForm, the exception box, minimise and restore.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "vcl/MessageBoxHook.h"
+#include "vcl/TApplication.h"
+#include "vcl/TForm.h"
+#include "vcl/TScreen.h"
+
+namespace {
+
+constexpr UINT WM_PROBE = WM_APP + 10;
+constexpr UINT WM_THROW = WM_APP + 11;
+constexpr UINT WM_CLOSE_LATER = WM_APP + 12;
+
+class TLoopForm;
+TLoopForm* g_loopForm = nullptr;
+
+// Counts what its window procedure dispatches; throws on WM_THROW.
+class TLoopForm : public TForm {
+public:
+    explicit TLoopForm(TComponent* owner) : TForm(owner)
+    {
+        referenceSetBeforeBody = g_loopForm == this;
+        SetBorderStyle(bsNone);
+    }
+    bool referenceSetBeforeBody = false;
+    std::vector<UINT> dispatched;
+
+    void Dispatch(void* message) override
+    {
+        auto& m = *static_cast<TMessage*>(message);
+        if (m.Msg >= WM_APP)
+            dispatched.push_back(m.Msg);
+        if (m.Msg == WM_THROW)
+            throw Exception(L"Handler failed");
+        if (m.Msg == WM_CLOSE_LATER) {
+            Close();
+            return;
+        }
+        TForm::Dispatch(message);
+    }
+};
+
+class TFailingForm : public TForm {
+public:
+    explicit TFailingForm(TComponent* owner) : TForm(owner) { throw Exception(L"no form"); }
+};
+
+// A fresh application object for each test, in the place of the program's own.
+class ApplicationFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_saved = Application;
+        m_app = std::make_unique<TApplication>(nullptr);
+        Application = m_app.get();
+        m_app->SetShowMainForm(false);
+        m_app->CreateForm(g_loopForm);
+        form = g_loopForm;
+        window = form->GetHandle();
+    }
+    void TearDown() override
+    {
+        m_app.reset();
+        Application = m_saved;
+        g_loopForm = nullptr;
+    }
+
+    void Post(UINT msg) { PostMessageW(window, msg, 0, 0); }
+
+    TLoopForm* form = nullptr;
+    HWND window = nullptr;
+    std::unique_ptr<TApplication> m_app;
+
+private:
+    TApplication* m_saved = nullptr;
+};
+
+struct LoopSpy {
+    std::vector<UINT> seen;
+    UINT swallow = 0;
+    int idles = 0;
+    int idlesWhenLateMessageCame = -1;
+    std::thread poster;
+
+    void Message(MSG& msg, bool& handled)
+    {
+        if (msg.message < WM_APP)
+            return;
+        seen.push_back(msg.message);
+        if (msg.message == swallow)
+            handled = true;
+        if (msg.message == WM_CLOSE_LATER && idlesWhenLateMessageCame < 0)
+            idlesWhenLateMessageCame = idles;
+    }
+};
+
+TEST_F(ApplicationFixture, OnMessageSeesEachPostedMessageOnceAndAHandledOneIsNotDispatched)
+{
+    LoopSpy spy;
+    spy.swallow = WM_PROBE + 1;
+    m_app->OnMessage = TMessageEvent(&spy, &LoopSpy::Message);
+    Post(WM_PROBE);
+    Post(WM_PROBE + 1);
+    Post(WM_PROBE + 2);
+    Post(WM_CLOSE_LATER);
+
+    m_app->Run();
+
+    EXPECT_EQ(spy.seen, (std::vector<UINT>{WM_PROBE, WM_PROBE + 1, WM_PROBE + 2, WM_CLOSE_LATER}));
+    EXPECT_EQ(form->dispatched, (std::vector<UINT>{WM_PROBE, WM_PROBE + 2, WM_CLOSE_LATER}));
+    EXPECT_TRUE(m_app->GetTerminated());
+    EXPECT_TRUE(IsWindow(window));   // closing the main form ends the loop, not the form
+}
+
+TEST_F(ApplicationFixture, OnIdleRunsOnceTheQueueIsEmptyAndThenTheLoopWaits)
+{
+    struct IdleSpy : LoopSpy {
+        HWND target = nullptr;
+        void Idle(TObject*, bool& done)
+        {
+            ++idles;
+            EXPECT_TRUE(done);   // the loop's default
+            if (idles == 1)      // a message that comes while the loop waits
+                poster = std::thread([this] {
+                    Sleep(300);
+                    PostMessageW(target, WM_CLOSE_LATER, 0, 0);
+                });
+        }
+    } spy;
+    spy.target = window;
+    m_app->OnMessage = TMessageEvent(&spy, &IdleSpy::Message);
+    m_app->OnIdle = TIdleEvent(&spy, &IdleSpy::Idle);
+    Post(WM_PROBE);
+    Post(WM_PROBE);
+
+    m_app->Run();
+    spy.poster.join();
+
+    // both queued messages came before the first idle; a spinning loop would have idled many
+    // times while the late message was on its way
+    EXPECT_EQ(spy.seen, (std::vector<UINT>{WM_PROBE, WM_PROBE, WM_CLOSE_LATER}));
+    EXPECT_EQ(spy.idlesWhenLateMessageCame, 1);
+}
+
+TEST_F(ApplicationFixture, AnExceptionFromAHandlerIsShownOnceAndTheLoopGoesOn)
+{
+    std::vector<std::wstring> boxes;
+    ScopedMessageBoxHandler stub([&](HWND, const std::wstring& text, const std::wstring& caption,
+                                     UINT) {
+        boxes.push_back(caption + L": " + text);
+        return IDOK;
+    });
+    struct ThrowingIdle {
+        HWND target = nullptr;
+        int idles = 0;
+        void Idle(TObject*, bool&)
+        {
+            if (++idles == 1) {
+                PostMessageW(target, WM_PROBE, 0, 0);   // so the loop does not wait forever
+                throw Exception(L"Idle failed");
+            }
+            PostMessageW(target, WM_CLOSE_LATER, 0, 0);   // the loop is still going
+        }
+    } idle;
+    idle.target = window;
+    m_app->OnIdle = TIdleEvent(&idle, &ThrowingIdle::Idle);
+    m_app->SetTitle(L"Loop");
+    Post(WM_THROW);
+    Post(WM_PROBE);
+
+    m_app->Run();
+
+    EXPECT_EQ(boxes, (std::vector<std::wstring>{L"Loop: Handler failed.", L"Loop: Idle failed."}));
+    EXPECT_EQ(form->dispatched,
+              (std::vector<UINT>{WM_THROW, WM_PROBE, WM_PROBE, WM_CLOSE_LATER}));
+}
+
+TEST_F(ApplicationFixture, CreateFormSetsTheReferenceBeforeTheConstructorBody)
+{
+    EXPECT_TRUE(form->referenceSetBeforeBody);
+    EXPECT_EQ(m_app->GetMainForm(), form);
+    EXPECT_EQ(form->GetOwner(), m_app.get());
+}
+
+TEST_F(ApplicationFixture, CreateFormResetsTheReferenceWhenTheConstructorThrows)
+{
+    TFailingForm* failing = reinterpret_cast<TFailingForm*>(form);   // any non-null value
+
+    EXPECT_THROW(m_app->CreateForm(failing), Exception);
+
+    EXPECT_EQ(failing, nullptr);
+    EXPECT_EQ(m_app->GetComponentCount(), 1);   // only the main form
+    EXPECT_EQ(m_app->GetMainForm(), form);
+}
+
+TEST_F(ApplicationFixture, MainFormIsForgottenWhenItIsDestroyed)
+{
+    delete form;
+    EXPECT_EQ(m_app->GetMainForm(), nullptr);
+    EXPECT_EQ(m_app->GetComponentCount(), 0);
+}
+
+TEST_F(ApplicationFixture, MinimizeAndRestoreActOnTheMainForm)
+{
+    form->Show();
+
+    m_app->Minimize();
+    bool minimized = IsIconic(window);
+    m_app->Restore();
+
+    EXPECT_TRUE(minimized);
+    EXPECT_FALSE(IsIconic(window));
+}
+
+TEST_F(ApplicationFixture, RunShowsTheMainFormOnlyWhenAskedTo)
+{
+    for (bool show : {false, true}) {
+        SCOPED_TRACE(show ? "shown" : "not shown");
+        m_app->SetShowMainForm(show);
+        form->Hide();
+        Post(WM_CLOSE_LATER);
+        m_app->Run();
+        EXPECT_EQ(IsWindowVisible(window) != FALSE, show);
+    }
+}
+
+TEST(TApplicationTest, ExeNameAndTitleComeFromTheProgramFile)
+{
+    TApplication app(nullptr);
+    std::wstring exe = app.GetExeName();
+
+    ASSERT_GE(exe.size(), 14u);
+    EXPECT_EQ(exe.substr(exe.size() - 14), L"\\vcl_tests.exe");
+    EXPECT_EQ(app.GetTitle(), L"vcl_tests");
+}
+
+TEST(TScreenTest, WorkAreaIsThePrimaryMonitorsWorkArea)
+{
+    RECT area{};
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0));
+
+    EXPECT_EQ(Screen->GetWorkAreaWidth(), area.right - area.left);
+    EXPECT_EQ(Screen->GetWorkAreaHeight(), area.bottom - area.top);
+    EXPECT_GT(Screen->GetWorkAreaWidth(), 0);
+}
+
+}  // namespace
