@@ -275,6 +275,12 @@ void TWinControl::SetBounds(int left, int top, int width, int height)
     StoreBounds(left, top, width, height);
 }
 
+void TWinControl::AdjustSize()
+{
+    if (m_handle && !GetComponentState().Contains(csLoading))
+        SetBounds(GetLeft(), GetTop(), GetWidth(), GetHeight());
+}
+
 void TWinControl::UpdateBounds()
 {
     if (!m_handle || IsIconic(m_handle))

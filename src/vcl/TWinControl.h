@@ -74,6 +74,9 @@ protected:
     virtual void DoEnter();
     virtual void DoExit();
 
+    // Only a window sizes itself (so a constructor that turns AutoSize on asks no derived
+    // CanAutoSize); before that, SetBounds sizes it.
+    void AdjustSize() override;
     void FontChanged(TObject* sender) override;
     void TextChanged() override;
     void VisibleChanged() override;
