@@ -109,6 +109,9 @@ TWinControl::TWinControl(TComponent* owner) : TControl(owner)
 
 TWinControl::~TWinControl()
 {
+    // leave the parent while this is still known as a windowed control
+    if (GetParent())
+        GetParent()->RemoveControl(this);
     while (!m_winControls.empty() || !m_controls.empty()) {
         TControl* child = !m_controls.empty() ? m_controls.back() : m_winControls.back();
         RemoveControl(child);
@@ -239,12 +242,12 @@ void TWinControl::RemoveControl(TControl* control)
 {
     control->InvalidateControl(true);
     if (auto* window = dynamic_cast<TWinControl*>(control)) {
-        std::erase(m_winControls, window);
         if (window->m_handle && !GetComponentState().Contains(csDestroying))
             window->DestroyHandle();   // a window without its parent window has no place
-    } else {
-        std::erase(m_controls, control);
     }
+    // by address: a control on its way out may no longer answer dynamic_cast as it joined
+    std::erase(m_controls, control);
+    std::erase_if(m_winControls, [control](TWinControl* w) { return w == control; });
     control->m_parent = nullptr;
 }
 

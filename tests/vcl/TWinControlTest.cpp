@@ -223,6 +223,21 @@ TEST(TWinControlTest, OwnedComponentsGoWithTheOwnerAndAnEarlyDeleteLeavesTheList
     EXPECT_EQ(log.livingLabels, 0);
 }
 
+TEST(TWinControlTest, AWindowedChildDeletedEarlyLeavesItsParent)
+{
+    auto form = std::make_unique<TForm>(nullptr);
+    auto* child = new TCustomControl(form.get());
+    child->SetParent(form.get());
+    form->HandleNeeded();
+    HWND childWindow = child->GetHandle();
+
+    delete child;
+
+    EXPECT_EQ(form->GetControlCount(), 0);
+    EXPECT_EQ(form->GetComponentCount(), 0);
+    EXPECT_FALSE(IsWindow(childWindow));
+}
+
 TEST(TWinControlTest, OnDestroyFiresWhileTheFormAndItsComponentsAreWhole)
 {
     struct Watcher {
