@@ -68,6 +68,7 @@ TEST(GsImageTest, WithoutAutoSizeAPictureOnlyRepaints)
 {
     CountingImage image;
     image.SetBounds(0, 0, 10, 10);
+    image.repaints = 0;
     TPicture picture;
     auto bitmap = MakeBitmap(pf32bit, 120, 40);
     picture.Assign(bitmap.get());

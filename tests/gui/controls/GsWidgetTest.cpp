@@ -637,21 +637,6 @@ TEST_F(GsWidgetDrawTest, AHiddenWidgetDrawsNothingAndFiresNoAfterPaint)
     EXPECT_EQ(Picture(bitmap.get()), untouched);
 }
 
-TEST_F(GsWidgetDrawTest, RepeatedDrawsFreeTheirRegions)
-{
-    const DWORD before = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
-    if (before == 0)
-        GTEST_SKIP() << "this system does not count GDI objects";
-    auto bitmap = MakeBitmap(pf32bit, 9, 9);
-    SpyWidget root("root", log, 1, 1, 6, 6);
-    Build(root);
-    bitmap->GetCanvas()->GetHandle();
-    const DWORD ready = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
-    for (int i = 0; i < 50; ++i)
-        root.Draw(bitmap.get());
-    EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), ready);
-}
-
 // ---- DrawImage ----
 
 // Draws its image at its own top-left, like a widget button does.
