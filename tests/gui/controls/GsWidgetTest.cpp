@@ -521,8 +521,10 @@ TEST_F(GsWidgetTest, ADestroyedChildLeavesItsParentsListAndCapture)
     EXPECT_EQ(root.Capture, nullptr);
 
     auto bitmap = MakeBitmap(pf32bit, 4, 4);
-    root.Draw(bitmap.get());   // reaches only the remaining child
-    root.MouseUp(mbLeft, none, 5, 5);
+    log.clear();
+    root.Draw(bitmap.get());
+    EXPECT_EQ(log, (Log{"root.DrawSelf", "other.DrawSelf", "other.OnAfterPaint",
+                        "root.OnAfterPaint"}));
 }
 
 // ---- drawing ----
