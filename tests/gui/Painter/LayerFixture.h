@@ -14,6 +14,9 @@
 #include "vcl/TBitmap.h"
 #include "vcl/Types.h"
 
+// Kept in a namespace of their own: other test files of the program have helpers so named.
+namespace layers {
+
 struct Bgra {
     uint8_t b = 0, g = 0, r = 0, a = 0;
     bool operator==(const Bgra&) const = default;
@@ -99,3 +102,5 @@ inline bool SawLineWith(const testsupport::ChildResult& result,
     }
     return false;
 }
+
+}  // namespace layers

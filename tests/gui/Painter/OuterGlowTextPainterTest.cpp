@@ -8,6 +8,8 @@
 
 namespace {
 
+using namespace layers;
+
 TEST(OuterGlowTextPainterTest, TextBoxAndGlowRectangleFollowRadiusAndOffset)
 {
     struct Case {

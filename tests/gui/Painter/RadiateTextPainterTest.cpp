@@ -9,6 +9,8 @@
 
 namespace {
 
+using namespace layers;
+
 TEST(RadiateTextPainterTest, ALoneFullCellGlowsWithTheKernelsWeights)
 {
     TRadiateTextPainter painter;

@@ -9,6 +9,8 @@
 
 namespace {
 
+using namespace layers;
+
 // The coverage the layer must take: the same text drawn plain, white on black.
 std::unique_ptr<TBitmap> Coverage(int width, int height, const wchar_t* text, const TRect& rect)
 {

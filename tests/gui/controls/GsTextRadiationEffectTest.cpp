@@ -11,6 +11,8 @@
 
 namespace {
 
+using namespace layers;
+
 using gs::GsTextRadiationEffect;
 
 struct Reports {
