@@ -1,9 +1,12 @@
-// The launcher's own folder, its image folder and the path pieces they are cut from.
+// The launcher's own folder, its image folder, the path pieces they are cut from, and the loading
+// of its pictures.
 #include "launcher/ModulePaths.h"
 
 #include <windows.h>
 
 #include <vector>
+
+#include "gui/graphics/Image.h"
 
 std::wstring GetModulePath()
 {
@@ -41,4 +44,9 @@ std::wstring ExtractDrive(const std::wstring& path)
     if (colon == std::wstring::npos)
         return std::wstring();
     return path.substr(0, colon + 1);
+}
+
+void LoadImageFile(const wchar_t* path, TBitmap* bitmap)
+{
+    LoadImage(path, bitmap);
 }

@@ -1,14 +1,22 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <gdiplus.h>
+
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "ChildProcess.h"
 #include "LogFile.h"
 #include "TempFolder.h"
 #include "launcher/ModulePaths.h"
+#include "vcl/MessageBoxHook.h"
+#include "vcl/TBitmap.h"
 
 using testsupport::BesideTestProgram;
 using testsupport::FromUtf8;
+using testsupport::MessageBoxSeen;
 using testsupport::RunChild;
 using testsupport::TempFolder;
 
@@ -69,4 +77,72 @@ TEST(ModulePathsTest, ModulePathIsReadWholeAtEveryLengthAroundTheBufferSizes)
         EXPECT_EQ(FromUtf8(result.debugLines[1]), L"dir=" + folder + L"\\");
         EXPECT_EQ(FromUtf8(result.debugLines[2]), L"image=" + folder + L"\\image\\");
     }
+}
+
+namespace {
+
+// GDI+ for the length of a test.
+class GdiplusSession {
+public:
+    GdiplusSession()
+    {
+        Gdiplus::GdiplusStartupInput input;
+        EXPECT_EQ(Gdiplus::GdiplusStartup(&m_token, &input, nullptr), Gdiplus::Ok);
+    }
+    ~GdiplusSession() { Gdiplus::GdiplusShutdown(m_token); }
+
+private:
+    ULONG_PTR m_token = 0;
+};
+
+// Two pixels: opaque (10, 20, 30) and a transparent white.
+const unsigned char TwoPixelPng[] = {
+    0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44,
+    0x52, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0xf4,
+    0x22, 0x7f, 0x8a, 0x00, 0x00, 0x00, 0x0f, 0x49, 0x44, 0x41, 0x54, 0x78, 0xda, 0x63, 0xe0,
+    0x12, 0x91, 0xfb, 0x0f, 0x04, 0x0c, 0x00, 0x0f, 0x8b, 0x04, 0x39, 0x62, 0x4f, 0xf4, 0x7a,
+    0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+
+}  // namespace
+
+TEST(ModulePathsTest, LoadImageFileGivesThePictureAsPremultiplied32BitPixels)
+{
+    GdiplusSession gdiplus;
+    TempFolder folder;
+    folder.WriteFile(L"two.png", std::string(std::begin(TwoPixelPng), std::end(TwoPixelPng)));
+    std::vector<MessageBoxSeen> boxes;
+    ScopedMessageBoxHandler handler([&](HWND, const std::wstring& text,
+                                        const std::wstring& caption, UINT) {
+        boxes.push_back({caption, text});
+        return IDOK;
+    });
+
+    TBitmap bitmap;
+    LoadImageFile((folder / L"two.png").c_str(), &bitmap);
+    EXPECT_TRUE(boxes.empty());
+    ASSERT_EQ(bitmap.GetWidth(), 2);
+    ASSERT_EQ(bitmap.GetHeight(), 1);
+    EXPECT_EQ(bitmap.GetPixelFormat(), pf32bit);
+    EXPECT_EQ(bitmap.GetAlphaFormat(), afPremultiplied);
+    auto* pixels = static_cast<const unsigned char*>(bitmap.GetScanLine(0));
+    EXPECT_EQ(std::vector<unsigned char>(pixels, pixels + 8),
+              (std::vector<unsigned char>{30, 20, 10, 255, 0, 0, 0, 0}));   // blue first
+}
+
+TEST(ModulePathsTest, LoadImageFileOfAMissingFileLeavesTheBitmapEmptyAndSaysSo)
+{
+    GdiplusSession gdiplus;
+    TempFolder folder;
+    std::vector<MessageBoxSeen> boxes;
+    ScopedMessageBoxHandler handler([&](HWND, const std::wstring& text,
+                                        const std::wstring& caption, UINT) {
+        boxes.push_back({caption, text});
+        return IDOK;
+    });
+
+    std::wstring path = folder / L"missing.png";
+    TBitmap bitmap;
+    LoadImageFile(path.c_str(), &bitmap);
+    EXPECT_TRUE(bitmap.GetEmpty());
+    EXPECT_EQ(boxes, (std::vector<MessageBoxSeen>{{L"LoadImage", L"Can not load image " + path}}));
 }
