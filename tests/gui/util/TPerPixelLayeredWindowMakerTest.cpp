@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <memory>
 
 #include "LayeredWindowFixture.h"
@@ -261,4 +262,24 @@ TEST(TPerPixelLayeredWindowMakerTest, ControlOverloadsWorkOnTheControlsWindowMad
 
     maker.Unlayer(&form);
     EXPECT_FALSE(GetWindowLongW(form.GetHandle(), GWL_EXSTYLE) & WS_EX_LAYERED);
+}
+
+// Read from the screen, away from where the other tests put their windows.
+TEST(TPerPixelLayeredWindowMakerTest, TheWindowShowsTheBitmap)
+{
+    PlainWindow window(1000, 820);
+    auto bitmap = MakeBitmap(pf32bit, 20, 10);
+    for (int y = 0; y < 10; ++y) {
+        auto* row = static_cast<uint32_t*>(bitmap->GetScanLine(y));
+        for (int x = 0; x < 20; ++x)
+            row[x] = x < 10 ? 0xFF2040C0 : 0xFF10A030;   // opaque left and right halves
+    }
+    WatchedMaker maker;
+    maker.SetPerPixelAlpha(true);
+    maker.Update(window.Get(), bitmap.get());
+
+    HDC screen = GetDC(nullptr);
+    EXPECT_EQ(GetPixel(screen, 1002, 825), RGB(0x20, 0x40, 0xC0));
+    EXPECT_EQ(GetPixel(screen, 1017, 828), RGB(0x10, 0xA0, 0x30));
+    ReleaseDC(nullptr, screen);
 }
