@@ -55,7 +55,8 @@ TEST(TPerPixelLayeredWindowMakerTest, SettingsSelectTheModeStylesAndBlend)
         BYTE sourceAlpha;
     };
     const Case cases[] = {
-        {"constant alpha, 24-bit", true, false, pf24bit, false, false, Layered, true, ULW_ALPHA, 77},
+        {"constant alpha, 24-bit", true, false, pf24bit, false, false, Layered, true, ULW_ALPHA,
+         77},
         {"constant alpha wins over the key", true, false, pf24bit, true, true,
          Layered | Transparent, true, ULW_ALPHA, 77},
         {"constant and per-pixel alpha, 32-bit", true, true, pf32bit, false, false, Layered, true,
