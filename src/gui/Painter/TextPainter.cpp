@@ -26,7 +26,7 @@ uint8_t* Row(TBitmap* bitmap, int y)
     return static_cast<uint8_t*>(bitmap->GetScanLine(y));
 }
 
-// The part of the rectangle that lies inside the bitmap (empty when none does).
+// The rectangle cut to the bitmap (empty when none of it lies inside).
 TRect InsideBitmap(TBitmap* bitmap, const TRect& rect)
 {
     TRect inside(std::max(rect.Left, 0), std::max(rect.Top, 0),

@@ -96,7 +96,7 @@ void GsImage::DrawOnLayer(TBitmap* bitmap, bool)
         return;   // nothing to blend, and the blend takes only 32-bit layers
     const TRect bounds(GetLeft(), GetTop(), GetLeft() + GetWidth(), GetTop() + GetHeight());
     if (picture->GetPixelFormat() != pf32bit) {
-        // No alpha to blend with: an opaque copy of the part the picture covers.
+        // No alpha to blend with: an opaque copy of the area the picture covers.
         const TRect covered(bounds.Left, bounds.Top,
                             bounds.Left + std::min(bounds.Width(), picture->GetWidth()),
                             bounds.Top + std::min(bounds.Height(), picture->GetHeight()));

@@ -16,7 +16,7 @@ class TCanvas;
 // (rect.Left + j, rect.Top + i); no scaling. An empty or inverted rectangle touches nothing.
 
 // Software blend of a straight-alpha 32-bit source; the target is made 24-bit first (even for
-// an empty rectangle). Only the part inside both bitmaps is blended.
+// an empty rectangle). Only pixels inside both bitmaps are blended.
 void BlendStraight(TBitmap* target, const TRect& rect, TBitmap* source, const TPoint& origin,
                    uint8_t opacity);
 // AlphaBlend of the source area (per-pixel alpha when the source is 32-bit); the target keeps
