@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "../graphics/BitmapFixture.h"
@@ -174,6 +175,34 @@ TEST_F(WdgButtonTest, CaptionGoesOnAScratchCopyInTheDrawnState)
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 40; ++x) changed += PixelAt(target.get(), x, y) != HoveredColour;
     EXPECT_GT(changed, 0);
+}
+
+TEST_F(WdgButtonTest, WrappedCaptionSitsWhereItsLayoutPutsIt)
+{
+    // Rows of the button that the caption changed, as [first, last].
+    auto changedRows = [](TTextLayout layout) {
+        gs::WdgButton button;
+        GiveFourStates(button, 60, 60);
+        button.WordWrap = true;
+        button.SetLayout(layout);
+        button.Text = L"Hi";
+        auto target = MakeBitmap(pf32bit, 60, 60, Background);
+        button.Paint(target.get());
+        int first = 60, last = -1;
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 60; ++x)
+                if (PixelAt(target.get(), x, y) != RaisedColour) {
+                    first = std::min(first, y);
+                    last = std::max(last, y);
+                }
+        return std::pair(first, last);
+    };
+    const auto [topFirst, topLast] = changedRows(tlTop);
+    const auto [bottomFirst, bottomLast] = changedRows(tlBottom);
+    ASSERT_LE(topFirst, topLast);   // the caption was drawn at all
+    ASSERT_LE(bottomFirst, bottomLast);
+    EXPECT_LT(topLast, 30);
+    EXPECT_GE(bottomFirst, 30);
 }
 
 TEST_F(WdgButtonTest, AnEmptyStateBitmapDrawsNothingEvenWithText)
