@@ -2,6 +2,8 @@
 // through the decoder beside the program, stretched to the covered window and premultiplied.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -80,6 +82,20 @@ TEST(TMaskFormTest, ThePictureIsStretchedOverTheCoveredWindowAndPremultiplied)
     EXPECT_EQ(run.values["pixel 63,31"], "30 20 10 255");
     EXPECT_EQ(run.values["picrw"], "loaded");
     EXPECT_TRUE(run.boxes.empty());
+}
+
+TEST(TMaskFormTest, OverTheApplicationsMainFormTheMaskIsActiveAndHasNoTaskBarButton)
+{
+    MaskFolder folder;
+    ProbeRun run = folder.Run();
+
+    ASSERT_EQ(run.values["mask"], "1");
+    LONG exStyle = std::stol(run.values["exstyle"], nullptr, 16);
+    EXPECT_EQ(exStyle & WS_EX_TOOLWINDOW, WS_EX_TOOLWINDOW);
+    EXPECT_EQ(exStyle & WS_EX_APPWINDOW, 0);   // would win over the tool-window style
+    EXPECT_EQ(exStyle & WS_EX_LAYERED, WS_EX_LAYERED);
+    EXPECT_EQ(exStyle & WS_EX_TRANSPARENT, 0);
+    EXPECT_EQ(run.values["active"], "1");
 }
 
 TEST(TMaskFormTest, WithoutThePictureOrItsDecoderTheMaskIsStillMadeButClear)

@@ -1,15 +1,16 @@
-// Lays the dimming mask over a visible borderless form at (120, 90), 64 by 32, and writes what
-// it got to the debugger: whether a mask was made, its window rectangle, the size of its
-// picture and the premultiplied pixels at the points named on the command line ("x,y" each).
+// Lays the dimming mask over a visible borderless main form at (120, 90), 64 by 32, made the
+// way the launcher makes its main window, and writes what it got to the debugger: whether a
+// mask was made, its window rectangle and extended style, whether it is the active window, the
+// size of its picture and its pixels at the points named on the command line ("x,y" each).
 #include <windows.h>
 #include <shellapi.h>
 
 #include <cstdio>
-#include <memory>
 #include <string>
 
 #include "launcher/CMaskControl.h"
 #include "launcher/TMaskForm.h"
+#include "vcl/TApplication.h"
 #include "vcl/TBitmap.h"
 #include "vcl/TForm.h"
 #include "vcl/TImage.h"
@@ -35,12 +36,14 @@ std::string Pixel(TBitmap* bitmap, int x, int y)
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
 {
-    auto form = std::make_unique<TForm>(nullptr);
+    Application->SetMainFormOnTaskBar(true);
+    TForm* form = nullptr;
+    Application->CreateForm(form);   // the main form, owned by the application
     form->SetBorderStyle(bsNone);
     form->SetBounds(120, 90, 64, 32);
     form->SetVisible(true);
 
-    CMaskControl::Instance()->Show(form.get());
+    CMaskControl::Instance()->Show(form);
     TMaskForm* mask = CMaskControl::Instance()->GetMask();
     Line("mask=" + std::to_string(mask != nullptr));
     if (mask) {
@@ -48,6 +51,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
         GetWindowRect(mask->GetHandle(), &r);
         Line("window=" + std::to_string(r.left) + "," + std::to_string(r.top) + "," +
              std::to_string(r.right) + "," + std::to_string(r.bottom));
+        char exStyle[16];
+        std::snprintf(exStyle, sizeof exStyle, "%08lx",
+                      static_cast<unsigned long>(GetWindowLongW(mask->GetHandle(), GWL_EXSTYLE)));
+        Line(std::string("exstyle=") + exStyle);
+        Line("active=" + std::to_string(GetActiveWindow() == mask->GetHandle()));
         TBitmap* picture = mask->GetImage()->GetPicture()->GetBitmap();
         Line("picture=" + std::to_string(picture->GetWidth()) + "x" +
              std::to_string(picture->GetHeight()));
