@@ -108,10 +108,11 @@ TEST_F(CMaskControlTest, TheMaskCoversTheWholeWindowWithItsShapeAndStaysAboveIt)
         EXPECT_EQ(GetWindow(mask, GW_OWNER), covered);
         EXPECT_EQ(GetAncestor(mask, GA_PARENT), GetDesktopWindow());   // top-level, not a child
         EXPECT_EQ(CMaskControl::Instance()->GetMask()->GetOwner(), form.get());
-        EXPECT_TRUE(SameRect(WindowRect(mask), WindowRect(covered)));
-        TBitmap* picture = CMaskControl::Instance()->GetMask()->GetImage()->GetPicture()->GetBitmap();
-        EXPECT_EQ(picture->GetWidth(), WindowRect(covered).right - WindowRect(covered).left);
-        EXPECT_EQ(picture->GetHeight(), WindowRect(covered).bottom - WindowRect(covered).top);
+        TImage* image = CMaskControl::Instance()->GetMask()->GetImage();
+        const RECT outer = WindowRect(covered);
+        EXPECT_EQ(image->GetPicture()->GetBitmap()->GetWidth(), outer.right - outer.left);
+        EXPECT_EQ(image->GetPicture()->GetBitmap()->GetHeight(), outer.bottom - outer.top);
+        EXPECT_TRUE(SameRect(WindowRect(mask), outer));
 
         LONG exStyle = GetWindowLongW(mask, GWL_EXSTYLE);
         EXPECT_EQ(exStyle & (WS_EX_LAYERED | WS_EX_TOOLWINDOW), WS_EX_LAYERED | WS_EX_TOOLWINDOW);
