@@ -1,12 +1,10 @@
 // Blends, clipping, copies, scratch-bitmap draws and premultiplication.
 #include "gui/graphics/Image.h"
 
-#include <emmintrin.h>
-
 #include <algorithm>
-#include <cstring>
 #include <memory>
 
+#include "gui/graphics/PixelRows.h"
 #include "vcl/ContractAssert.h"
 #include "vcl/TBitmap.h"
 #include "vcl/TCanvas.h"
@@ -39,83 +37,21 @@ Overlap InsideBoth(const TRect& rect, const TPoint& origin, TBitmap* target, TBi
     return overlap;
 }
 
-// What a source alpha does at the blend's opacity: a of 0 keeps the target (s * 0 + d * 1 is
-// d exactly), a of 1 copies the source (s * 1 + d * 0 is s exactly), anything else blends.
-enum class Weight : uint8_t { Keep, Copy, Blend };
-
-struct StraightWeights {
-    double a[256], b[256];
-    Weight kind[256];
-
-    explicit StraightWeights(uint8_t opacity)
+// Row pointers of a bitmap from its first two scan lines: one lookup per bitmap, not per row.
+class Rows {
+public:
+    explicit Rows(TBitmap* bitmap)
+        : m_first(static_cast<uint8_t*>(bitmap->GetScanLine(0))),
+          m_stride(bitmap->GetHeight() > 1
+                       ? static_cast<uint8_t*>(bitmap->GetScanLine(1)) - m_first : 0)
     {
-        const double o = opacity * (1.0 / 255);
-        for (int alpha = 0; alpha < 256; ++alpha) {
-            a[alpha] = o * (alpha * (1.0 / 255));
-            b[alpha] = 1.0 - a[alpha];
-            kind[alpha] = a[alpha] == 0.0 ? Weight::Keep
-                          : a[alpha] == 1.0 ? Weight::Copy : Weight::Blend;
-        }
     }
+    uint8_t* operator[](int row) const { return m_first + ptrdiff_t(row) * m_stride; }
+
+private:
+    uint8_t* m_first;
+    ptrdiff_t m_stride;
 };
-
-void BlendStraightRow(const uint8_t* source, uint8_t* target, int count,
-                      const StraightWeights& weights)
-{
-    for (int j = 0; j < count; ++j, source += 4, target += 3) {
-        const uint8_t alpha = source[3];
-        switch (weights.kind[alpha]) {
-        case Weight::Keep:
-            break;
-        case Weight::Copy:
-            if (j + 1 < count && weights.kind[source[7]] == Weight::Copy) {
-                std::memcpy(target, source, 4);   // the next copy rewrites the fourth byte
-            } else {
-                target[0] = source[0];
-                target[1] = source[1];
-                target[2] = source[2];
-            }
-            break;
-        case Weight::Blend: {
-            const double a = weights.a[alpha], b = weights.b[alpha];
-            for (int c = 0; c < 3; ++c)   // truncated, not rounded; the low byte is kept
-                target[c] = static_cast<uint8_t>(static_cast<int>(source[c] * a + target[c] * b));
-            break;
-        }
-        }
-    }
-}
-
-// Four pixels at a time: c * a / 255 in 16-bit lanes, where x / 255 == (x * 0x8081) >> 23
-// for every x up to 255 * 255. The alpha lane is multiplied by 255, which leaves it as it is.
-void PremultiplyRow(uint8_t* pixels, int count)
-{
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i colourLanes = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
-    const __m128i alphaLane = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
-    const __m128i reciprocal = _mm_set1_epi16(static_cast<short>(0x8081));
-    auto half = [&](__m128i wide) {
-        __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(wide, 0xFF), 0xFF);
-        alpha = _mm_or_si128(_mm_and_si128(alpha, colourLanes), alphaLane);
-        const __m128i product = _mm_mullo_epi16(wide, alpha);
-        return _mm_srli_epi16(_mm_mulhi_epu16(product, reciprocal), 7);
-    };
-    const __m128i alphaBytes = _mm_set1_epi32(static_cast<int>(0xFF000000));
-    int j = 0;
-    for (; j + 4 <= count; j += 4) {
-        auto* at = reinterpret_cast<__m128i*>(pixels + 4 * j);
-        const __m128i four = _mm_loadu_si128(at);
-        const __m128i opaque = _mm_cmpeq_epi32(_mm_and_si128(four, alphaBytes), alphaBytes);
-        if (_mm_movemask_epi8(opaque) == 0xFFFF) continue;   // alpha 255 changes nothing
-        const __m128i low = half(_mm_unpacklo_epi8(four, zero));
-        const __m128i high = half(_mm_unpackhi_epi8(four, zero));
-        _mm_storeu_si128(at, _mm_packus_epi16(low, high));
-    }
-    for (; j < count; ++j) {
-        uint8_t* p = pixels + 4 * j;
-        for (int c = 0; c < 3; ++c) p[c] = static_cast<uint8_t>(p[c] * p[3] / 255);
-    }
-}
 
 }  // namespace
 
@@ -129,15 +65,12 @@ void BlendStraight(TBitmap* target, const TRect& rect, TBitmap* source, const TP
 
     const Overlap overlap = InsideBoth(rect, origin, target, source);
     if (overlap.Empty()) return;
-    const StraightWeights weights(opacity);
+    const Rows from(source), into(target);
     const int count = overlap.endColumn - overlap.firstColumn;
-    for (int i = overlap.firstRow; i < overlap.endRow; ++i) {
-        const auto* from = static_cast<const uint8_t*>(source->GetScanLine(origin.Y + i)) +
-                           4 * (origin.X + overlap.firstColumn);
-        auto* into = static_cast<uint8_t*>(target->GetScanLine(rect.Top + i)) +
-                     3 * (rect.Left + overlap.firstColumn);
-        BlendStraightRow(from, into, count, weights);
-    }
+    for (int i = overlap.firstRow; i < overlap.endRow; ++i)
+        pixelrows::BlendStraight(from[origin.Y + i] + 4 * (origin.X + overlap.firstColumn),
+                                 into[rect.Top + i] + 3 * (rect.Left + overlap.firstColumn),
+                                 count, opacity);
 }
 
 void BlendPremultiplied(TBitmap* target, const TRect& rect, TBitmap* source,
@@ -248,7 +181,8 @@ void DrawPremultiplied(TCanvas* canvas, const TRect& rect, TBitmap* graphic,
 
 void PremultiplyAlpha(TBitmap* bitmap)
 {
-    if (bitmap->GetPixelFormat() != pf32bit) return;
+    if (bitmap->GetPixelFormat() != pf32bit || bitmap->GetEmpty()) return;
+    const Rows rows(bitmap);
     for (int row = 0; row < bitmap->GetHeight(); ++row)
-        PremultiplyRow(static_cast<uint8_t*>(bitmap->GetScanLine(row)), bitmap->GetWidth());
+        pixelrows::Premultiply(rows[row], bitmap->GetWidth());
 }

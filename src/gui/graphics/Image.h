@@ -16,7 +16,8 @@ class TCanvas;
 // (rect.Left + j, rect.Top + i); no scaling. An empty or inverted rectangle touches nothing.
 
 // Software blend of a straight-alpha 32-bit source; the target is made 24-bit first (even for
-// an empty rectangle). Only pixels inside both bitmaps are blended.
+// an empty rectangle). Only pixels inside both bitmaps are blended. Each colour becomes
+// s * a + d * (1 - a) with a = opacity/255 * alpha/255, computed exactly and truncated.
 void BlendStraight(TBitmap* target, const TRect& rect, TBitmap* source, const TPoint& origin,
                    uint8_t opacity);
 // AlphaBlend of the source area (per-pixel alpha when the source is 32-bit); the target keeps

@@ -82,6 +82,9 @@ TEST(ImageTest, BlendStraightFollowsItsTruncatingArithmetic)
         {"half alpha", {200, 100, 50, 128}, {0, 0, 0, 0}, 255, {100, 50, 25, 0}},
         {"half alpha at half opacity", {200, 100, 50, 128}, {100, 100, 100, 0}, 128,
          {125, 100, 87, 0}},
+        // exact arithmetic: rounding of a and 1 - a must not lose a whole step
+        {"a colour over itself stays", {5, 9, 200, 1}, {5, 9, 200, 0}, 1, {5, 9, 200, 0}},
+        {"whole results stay whole", {1, 2, 5, 5}, {103, 206, 107, 0}, 255, {101, 202, 105, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
