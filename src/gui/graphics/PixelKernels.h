@@ -101,6 +101,8 @@ int BlendStraightKernel(const uint8_t* source, uint8_t* target, int count, uint8
     const auto outHighR = V::Pattern(-1, 5, -1, -1, 6, -1, -1, 7, -1, -1, -1, -1, -1, -1, -1, -1);
     const auto zero = V::Zero();
     const auto opacityLanes = V::Set16(opacity);
+    const auto allOpaque = V::Set8(-1);
+    const Weights<V> opaqueWeights = WeightsOf<V, FullOpacity>(V::Set16(255), opacityLanes);
 
     int j = 0;
     for (; j + Step <= count; j += Step, source += 4 * Step, target += 3 * Step) {
@@ -109,13 +111,16 @@ int BlendStraightKernel(const uint8_t* source, uint8_t* target, int count, uint8
         const auto sourceBG = V::UnpackLo32(s0, s1);   // B0..7 G0..7
         const auto sourceRA = V::UnpackHi32(s0, s1);   // R0..7 A0..7
         if (V::HighHalvesSet(V::CmpEq8(sourceRA, zero))) continue;   // alpha 0 keeps the target
+        const bool opaque = V::HighHalvesSet(V::CmpEq8(sourceRA, allOpaque));
         auto storeBG = sourceBG, storeR = sourceRA;
-        if (!FullOpacity || !V::HighHalvesSet(V::CmpEq8(sourceRA, V::Set8(-1)))) {
+        if (!FullOpacity || !opaque) {
             const auto low = V::LoadGroups(target, 24);
             const auto high = V::LoadHalfGroups(target + 16, 24);
             const auto targetBG = V::Or(V::Shuffle(low, bgLow), V::Shuffle(high, bgHigh));
             const auto targetR = V::Or(V::Shuffle(low, rLow), V::Shuffle(high, rHigh));
-            const auto w = WeightsOf<V, FullOpacity>(V::UnpackHi8(sourceRA, zero), opacityLanes);
+            const auto w = opaque ? opaqueWeights
+                                  : WeightsOf<V, FullOpacity>(V::UnpackHi8(sourceRA, zero),
+                                                              opacityLanes);
             const auto b = BlendPlane<V, FullOpacity>(V::UnpackLo8(sourceBG, zero),
                                                       V::UnpackLo8(targetBG, zero), w);
             const auto g = BlendPlane<V, FullOpacity>(V::UnpackHi8(sourceBG, zero),
