@@ -1,0 +1,237 @@
+// The application manager: start, placement, show and hide, minimise, restore and close of the
+// hosted application, and the idle and message fan-out.
+#include "launcher/Lattice.h"
+
+#include <memory>
+
+#include "launcher/MainForm.h"
+#include "launcher/Trace.h"
+#include "vcl/TApplication.h"
+
+namespace {
+
+// The launcher's application object, handed to the library with the start command.
+TApplication* g_application = nullptr;
+
+// The first two windows of a record's list: placement, showing, hiding and enabling use no
+// others. Both null without a list or with an empty one.
+struct FirstWindows {
+    const AppWindow* first = nullptr;
+    const AppWindow* second = nullptr;   // only when the list holds more than one
+};
+
+FirstWindows WindowsOf(const _AppData* data)
+{
+    FirstWindows windows;
+    if (!data || !data->Windows || data->Windows->Count == 0 || !data->Windows->Items)
+        return windows;
+    windows.first = &data->Windows->Items[0];
+    if (data->Windows->Count > 1)
+        windows.second = &data->Windows->Items[1];
+    return windows;
+}
+
+void Send(const _AppData* data, uint32_t code, void* argument)
+{
+    data->Command(code, argument);   // the library's answer means nothing to the launcher
+}
+
+void PlaceAndShow(const AppWindow& window, int x, int y)
+{
+    SetWindowPos(window.Handle, HWND_TOP, x, y, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+}
+
+}  // namespace
+
+Lattice* Lattice::Instance()
+{
+    static Lattice* instance = new Lattice();
+    return instance;
+}
+
+_AppData* Lattice::Find(uint32_t appId) const
+{
+    if (appId == 0)
+        return nullptr;   // 0 stands for no application
+    auto found = m_apps.find(appId);
+    return found == m_apps.end() ? nullptr : found->second;
+}
+
+void Lattice::Initialize(TApplication* application)
+{
+    Trace("Lattice::Initialize");
+    g_application = application;
+    m_currentAppId = static_cast<uint32_t>(MainForm->GetAppID());
+    LoadMainApp(m_apps);
+    for (auto& [appId, data] : m_apps)
+        data->Enabled = 1;
+}
+
+void Lattice::SelectApp(uint32_t appId)
+{
+    _AppData* data = Find(appId);
+    if (!data)
+        return;
+    m_currentAppId = appId;
+    if (data->Started != 1)
+        StartAP_ByDllCommand(data);
+}
+
+void Lattice::StartAP_ByDllCommand(_AppData* data)
+{
+    Trace("Lattice::StartAP_ByDllCommand");
+    Send(data, CommandIdleProc, &data->IdleProc);
+    Send(data, CommandMessageHook, &data->MessageHook);
+    auto host = std::make_unique<HostInfo>(
+        HostInfo{g_application, GetHostWindow(), &Lattice::ReceiveData, nullptr});
+    Send(data, CommandStart, host.get());
+    data->Windows = host->Windows;
+    data->Started = 1;
+}
+
+void Lattice::StopAP_ByDllCommand(_AppData* data)
+{
+    // The stop always names the current application, whichever record it goes to.
+    auto stop = std::make_unique<StopInfo>(StopInfo{m_currentAppId, 0, 0});
+    Send(data, CommandStop, stop.get());
+}
+
+void Lattice::ShowApp(uint32_t appId)
+{
+    SelectApp(appId);
+    m_currentAppId = appId;
+    TPoint position = GetAppPos();
+    _AppData* data = Current();
+    if (!data)
+        return;
+    FirstWindows windows = WindowsOf(data);
+    if (windows.first) {
+        PlaceAndShow(*windows.first, position.X, position.Y);
+        SetFocus(windows.first->Handle);
+        if (data->LayoutMode == 0 && windows.second)
+            PlaceAndShow(*windows.second, position.X + windows.first->Width, position.Y);
+    }
+    UpdateTitle();
+}
+
+TPoint Lattice::GetAppPos()
+{
+    FirstWindows windows = WindowsOf(Current());
+    if (!windows.first)
+        return TPoint(-1, -1);
+    int32_t width = windows.first->Width;
+    if (windows.second)
+        width += windows.second->Width;
+    return CalcAppPos(width, windows.first->Height);
+}
+
+TPoint Lattice::CalcAppPos(int32_t width, int32_t height)
+{
+    return TPoint(MainForm->GetChildLeft(width), MainForm->GetChildTop(height));
+}
+
+void Lattice::MoveApp()
+{
+    TPoint position = GetAppPos();
+    FirstWindows windows = WindowsOf(Current());
+    if (!windows.first)
+        return;
+    PlaceAndShow(*windows.first, position.X, position.Y);
+    if (windows.second)
+        PlaceAndShow(*windows.second, position.X + windows.first->Width, position.Y);
+}
+
+void Lattice::EnableApp(bool enable)
+{
+    FirstWindows windows = WindowsOf(Current());
+    if (windows.first)
+        EnableWindow(windows.first->Handle, enable);
+    if (windows.second)
+        EnableWindow(windows.second->Handle, enable);
+}
+
+void Lattice::HideApp(uint32_t appId)
+{
+    FirstWindows windows = WindowsOf(Find(appId));
+    if (windows.first)
+        ShowWindow(windows.first->Handle, SW_HIDE);
+    if (windows.second)
+        ShowWindow(windows.second->Handle, SW_HIDE);
+}
+
+void Lattice::RestoreApp(uint32_t appId)
+{
+    Trace("Lattice::RestoreApp");
+    if (appId != 0 && appId != m_currentAppId)
+        HideApp(m_currentAppId);
+    if (appId != 0)
+        m_currentAppId = appId;
+    ShowApp(m_currentAppId);
+    EnableApp(true);
+    if (_AppData* data = Current())
+        Send(data, CommandRestore, nullptr);
+}
+
+void Lattice::MinimizeApp()
+{
+    if (_AppData* data = Current())
+        Send(data, CommandMinimize, nullptr);
+}
+
+void Lattice::CloseApp(uint32_t appId)
+{
+    if (_AppData* data = Find(appId))
+        StopAP_ByDllCommand(data);
+}
+
+void Lattice::UpdateTitle()
+{
+    _AppData* data = Current();
+    std::string title = data ? WideToAnsi(data->Info->DisplayName) : std::string();
+    MainForm->ShowTitle(title, 90, 9);
+}
+
+HWND Lattice::GetHostWindow()
+{
+    return MainForm->GetHandle();
+}
+
+std::string Lattice::WideToAnsi(const std::wstring& text)
+{
+    if (text.empty())
+        return {};
+    int length = static_cast<int>(text.size());
+    int size = WideCharToMultiByte(CP_ACP, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
+    if (size <= 0)
+        return {};
+    std::string result(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(CP_ACP, 0, text.data(), length, result.data(), size, nullptr, nullptr);
+    return result;
+}
+
+void Lattice::OnIdle(TObject*, bool&)
+{
+    // done stays as the application object set it, so each empty queue gives one idle call
+    for (auto& [appId, data] : m_apps)
+        if (data->IdleProc && data->Enabled == 1)
+            data->IdleProc(0);
+}
+
+void Lattice::OnMessage(MSG& msg, bool& handled)
+{
+    // The libraries see a byte; any non-zero value they store counts as handled.
+    unsigned char flag = handled ? 1 : 0;
+    for (auto& [appId, data] : m_apps) {
+        MessageHook* hook = data->MessageHook;
+        if (!hook || reinterpret_cast<uintptr_t>(hook->Code) < MessageHookMinCode ||
+            data->Enabled != 1)
+            continue;
+        hook->Code(hook->Data, &msg, &flag);   // every hook runs, also after one handled it
+    }
+    handled = flag != 0;
+}
+
+int32_t __stdcall Lattice::ReceiveData(uint32_t, void*)
+{
+    return 1;
+}

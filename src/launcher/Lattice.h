@@ -1,0 +1,78 @@
+// The application manager: the hosted applications by AppID, the current one, its start, its
+// windows inside the main window, and the idle time and messages it is given.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "launcher/Apploader.h"
+#include "launcher/HostProtocol.h"
+#include "vcl/Types.h"
+
+class TApplication;
+class TObject;
+
+// The library calls the host with whatever stack alignment its compiler keeps (4 bytes on i386).
+#if defined(__i386__)
+#define HOST_ENTRY __attribute__((force_align_arg_pointer))
+#else
+#define HOST_ENTRY
+#endif
+
+class Lattice {
+public:
+    // Made on the first call, never freed.
+    static Lattice* Instance();
+
+    // Keeps the application object, takes the main window's AppID as current, loads the hosted
+    // library (with its load commands) and enables every record.
+    void Initialize(TApplication* application);
+
+    // Starts the application on its first show, makes it current (also when it is not
+    // registered), places and shows its windows, focuses the first, and sets the title.
+    void ShowApp(uint32_t appId);
+    void SelectApp(uint32_t appId);
+    void StartAP_ByDllCommand(_AppData* data);
+    void StopAP_ByDllCommand(_AppData* data);
+    void HideApp(uint32_t appId);
+    // Re-places the current application's windows; the second always beside the first.
+    void MoveApp();
+    void EnableApp(bool enable);
+    void RestoreApp(uint32_t appId);
+    void MinimizeApp();
+    void CloseApp(uint32_t appId);
+    void UpdateTitle();
+
+    // Where the current application's first window goes, in screen coordinates; (-1, -1)
+    // when the application is not registered or has no windows.
+    TPoint GetAppPos();
+    // Where a window of this size sits in the main window, in screen coordinates.
+    TPoint CalcAppPos(int32_t width, int32_t height);
+    HWND GetHostWindow();
+    AppMap& GetApps() { return m_apps; }
+    uint32_t GetCurrentAppID() const { return m_currentAppId; }
+
+    // The text in the system's ANSI code page; missing characters become its default one.
+    static std::string WideToAnsi(const std::wstring& text);
+
+    // The application object's idle and message events, fanned out to every enabled record.
+    void OnIdle(TObject* sender, bool& done);
+    void OnMessage(MSG& msg, bool& handled);
+
+    // The host callback the library receives with the start command. Every request is answered
+    // 1; no request has an effect yet (status, mask, window size and background are served
+    // here once those services exist).
+    static HOST_ENTRY int32_t __stdcall ReceiveData(uint32_t code, void* data);
+
+private:
+    Lattice() = default;
+    ~Lattice() = default;
+
+    _AppData* Find(uint32_t appId) const;   // null when not registered
+    _AppData* Current() const { return Find(m_currentAppId); }
+
+    AppMap m_apps;
+    uint32_t m_currentAppId = 0;
+};

@@ -1,0 +1,53 @@
+// Dragging the main window by its background, with the hosted windows in the same batch.
+#include "launcher/MainForm.h"
+
+#include "launcher/Lattice.h"
+
+void TMainForm::BackgroundMouseDown(TObject*, TMouseButton button, TShiftState, int x, int y)
+{
+    if (button != mbLeft)
+        return;
+    DragX = x;
+    DragY = y;
+    Dragging = true;
+}
+
+// The anchor is in client coordinates, so once the window followed the pointer the offset is 0.
+void TMainForm::BackgroundMouseMove(TObject*, TShiftState shift, int x, int y)
+{
+    if (!shift.Contains(ssLeft) || !Dragging)
+        return;
+    DeferBatch = BeginDeferWindowPos(5);
+    int dx = x - DragX;
+    int dy = y - DragY;
+    DeferPos(GetHandle(), GetLeft() + dx, GetTop() + dy);
+    AppMap& apps = Lattice::Instance()->GetApps();
+    auto found = apps.find(static_cast<uint32_t>(AppID));
+    if (found != apps.end() && found->second->Windows) {
+        const AppWindows& windows = *found->second->Windows;
+        for (uint32_t i = 0; i < windows.Count; ++i) {
+            HWND window = windows.Items[i].Handle;
+            RECT rect{};
+            GetWindowRect(window, &rect);
+            DeferPos(window, rect.left + dx, rect.top + dy);
+        }
+    }
+    if (DeferBatch)   // a failed DeferWindowPos already dropped the batch
+        EndDeferWindowPos(DeferBatch);
+    DeferBatch = nullptr;
+}
+
+void TMainForm::BackgroundMouseUp(TObject*, TMouseButton button, TShiftState, int, int)
+{
+    if (button == mbLeft && Dragging)
+        Dragging = false;
+}
+
+bool TMainForm::DeferPos(HWND window, int x, int y)
+{
+    if (!DeferBatch || !window)
+        return false;
+    DeferBatch = DeferWindowPos(DeferBatch, window, nullptr, x, y, 0, 0,
+                                SWP_NOSIZE | SWP_NOZORDER);
+    return DeferBatch != nullptr;
+}
