@@ -4,8 +4,9 @@
     pecheck.py TABLE.json BINARY
 
 The table gives the exact export names with the bytes each export pops on return, the import
-DLLs allowed, the subsystem, the version resource strings and manifest texts. Every mismatch is
-printed as one line naming what is wrong; the exit code is 1 when there is any."""
+DLLs allowed, the subsystem, the version resource strings, manifest texts and whether an icon
+is embedded. Every mismatch is printed as one line naming what is wrong; the exit code is 1
+when there is any."""
 import json
 import re
 import struct
@@ -13,7 +14,7 @@ import subprocess
 import sys
 
 SUBSYSTEMS = {2: "gui", 3: "console"}
-RT_VERSION, RT_MANIFEST = 16, 24
+RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 14, 16, 24
 
 
 class Pe:
@@ -218,6 +219,9 @@ def check(table, path):
             for key, value in table["version"].items():
                 if strings.get(key) != value:
                     problems.append("version %s: expected %r, found %r" % (key, value, strings.get(key)))
+
+    if table.get("icon") and not pe.resources(RT_GROUP_ICON):
+        problems.append("icon: none embedded")
 
     if "manifest" in table:
         manifests = pe.resources(RT_MANIFEST)

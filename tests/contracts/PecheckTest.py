@@ -41,6 +41,7 @@ class CheckerTest(unittest.TestCase):
         self.assertEqual(code, 1)
         self.assertIn("BadFixture.exe: subsystem: expected gui, found console", lines)
         self.assertIn("BadFixture.exe: manifest: none embedded", lines)
+        self.assertIn("BadFixture.exe: icon: none embedded", lines)
         self.assertIn("BadFixture.exe: import msvcrt.dll: not an allowed system DLL", lines)
 
     def test_an_unreadable_binary_is_a_failure(self):
