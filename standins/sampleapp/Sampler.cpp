@@ -51,6 +51,58 @@ void SAMPLER_REGISTER_CALL HookMessage(void* self, MSG* msg, unsigned char* hand
         *handled = 1;
 }
 
+// The host's main window before it is handed over: the "TMainForm" window of this process.
+HWND FindHostWindow()
+{
+    struct Search {
+        HWND found = nullptr;
+    } search;
+    EnumWindows(
+        [](HWND window, LPARAM parameter) -> BOOL {
+            DWORD process = 0;
+            GetWindowThreadProcessId(window, &process);
+            wchar_t name[32] = {};
+            GetClassNameW(window, name, 32);
+            if (process != GetCurrentProcessId() || lstrcmpW(name, L"TMainForm") != 0)
+                return TRUE;
+            reinterpret_cast<Search*>(parameter)->found = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// The host window as this library sees it at a command: shown, captioned, shaped, placed.
+void AddHost(LogLine& line)
+{
+    HWND host = FindHostWindow();
+    line.Ptr("host", host);
+    if (!host)
+        return;
+    char caption[64] = {};
+    GetWindowTextA(host, caption, sizeof caption);
+    RECT rect = {};
+    GetWindowRect(host, &rect);
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    int shape = GetWindowRgn(host, region);
+    DeleteObject(region);
+    line.Int("hostVisible", IsWindowVisible(host) ? 1 : 0).Text("hostCaption", caption)
+        .Int("hostShaped", shape != ERROR ? 1 : 0).Int("hostLeft", rect.left)
+        .Int("hostTop", rect.top).Int("hostWidth", rect.right - rect.left)
+        .Int("hostHeight", rect.bottom - rect.top);
+}
+
+// The restore request while the host is still being built; it must not act yet.
+void RestoreDuringLoad()
+{
+    HWND host = FindHostWindow();
+    if (host)
+        SendMessageW(host, WM_USER + 3, 0x55, 0);
+    LogLine line("restoreInLoad");
+    AddHost(line);
+    line.Write();
+}
+
 // The record's fields as this library sees them at every command after 0x20010.
 void AddRecord(LogLine& line)
 {
@@ -144,6 +196,8 @@ extern "C" int32_t __stdcall Command(uint32_t code, void* data)
     if (code == CommandAppData)
         State().record = static_cast<Record*>(data);   // logged as it arrives
     AddRecord(line);
+    if (GetPlan().logHost)
+        AddHost(line);
     switch (code) {
     case CommandStartupValue:
         line.Int("value", *static_cast<int32_t*>(data));
@@ -160,6 +214,8 @@ extern "C" int32_t __stdcall Command(uint32_t code, void* data)
         break;
     case CommandBuffer2000b:
         OnBlock(line, data, Buffer2000bSize);
+        if (GetPlan().restoreInLoad)
+            RestoreDuringLoad();
         break;
     case CommandIdleProc:
         OnIdleProc(line, data);

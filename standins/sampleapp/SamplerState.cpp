@@ -41,6 +41,8 @@ Plan ReadPlan()
     plan.callbackIn20002 = ReadNumber(file, L"CallbackIn20002", 0) != 0;
     plan.hookLogMessage = static_cast<UINT>(ReadNumber(file, L"HookLogMessage", 0));
     plan.hookHandled = static_cast<uint32_t>(ReadNumber(file, L"HookHandled", 0));
+    plan.logHost = ReadNumber(file, L"LogHost", 0) != 0;
+    plan.restoreInLoad = ReadNumber(file, L"RestoreInLoad", 0) != 0;
     return plan;
 }
 

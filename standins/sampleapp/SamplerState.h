@@ -28,6 +28,8 @@ struct Plan {
     bool callbackIn20002 = false;  // ask the host for size, background and status inside 0x20002
     UINT hookLogMessage = 0;       // the hook logs this message
     uint32_t hookHandled = 0;      // and stores this byte in the handled flag when not 0
+    bool logHost = false;          // every command line also tells the host window's state
+    bool restoreInLoad = false;    // sends the host its restore request during 0x2000b
 };
 
 const Plan& GetPlan();   // read on first use
