@@ -107,9 +107,10 @@ void Lattice::ShowApp(uint32_t appId)
     FirstWindows windows = WindowsOf(data);
     if (windows.first) {
         PlaceAndShow(*windows.first, position.X, position.Y);
-        SetFocus(windows.first->Handle);
         if (data->LayoutMode == 0 && windows.second)
             PlaceAndShow(*windows.second, position.X + windows.first->Width, position.Y);
+        // Focused last: showing the second window activates it and would take the focus.
+        SetFocus(windows.first->Handle);
     }
     UpdateTitle();
 }

@@ -36,6 +36,15 @@ void MoveMainWindow(HWND window, int x, int y)
     SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// The focus inside the launcher's GUI thread.
+HWND FocusOf(HWND main)
+{
+    GUITHREADINFO thread{};
+    thread.cbSize = sizeof thread;
+    GetGUIThreadInfo(GetWindowThreadProcessId(main, nullptr), &thread);
+    return thread.hwndFocus;
+}
+
 int Int(const LogEntry& entry, const char* key)
 {
     return std::stoi(entry.Text(key));
@@ -87,10 +96,7 @@ TEST(MainWindowTest, ShowsCentredShapedAndCaptionedWithTheHostedWindowPlacedAndF
     EXPECT_EQ(TopLeft(windows[0]), (Pos{left + 208, top + 94}));
     EXPECT_TRUE(IsWindowVisible(windows[0]));
     EXPECT_TRUE(IsWindowEnabled(windows[0]));
-    GUITHREADINFO thread{};
-    thread.cbSize = sizeof thread;
-    ASSERT_TRUE(GetGUIThreadInfo(GetWindowThreadProcessId(main, nullptr), &thread));
-    EXPECT_EQ(thread.hwndFocus, windows[0]);
+    EXPECT_EQ(FocusOf(main), windows[0]);
 
     // The load commands come while the window is being built: captioned and shaped, not yet
     // shown; the start commands once it is shown and centred.
@@ -210,6 +216,7 @@ TEST(MainWindowTest, TwoWindowsSitSideBySideUnlessTheLayoutModeKeepsTheSecond)
         SendMessageW(main, WM_USER + 3, 0x55, 0);
         EXPECT_EQ(TopLeft(windows[0]), (Pos{208, 144}));
         EXPECT_EQ(TopLeft(windows[1]), (c.secondPlacedAtShow ? Pos{808, 144} : second));
+        EXPECT_EQ(FocusOf(main), windows[0]);
 
         // A display change puts the second beside the first whatever the layout mode.
         MoveMainWindow(main, 120, 60);
