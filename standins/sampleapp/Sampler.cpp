@@ -51,25 +51,24 @@ void SAMPLER_REGISTER_CALL HookMessage(void* self, MSG* msg, unsigned char* hand
         *handled = 1;
 }
 
+BOOL CALLBACK FindHostOfThisProcess(HWND window, LPARAM parameter)
+{
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    wchar_t name[32] = {};
+    GetClassNameW(window, name, 32);
+    if (process != GetCurrentProcessId() || lstrcmpW(name, L"TMainForm") != 0)
+        return TRUE;
+    *reinterpret_cast<HWND*>(parameter) = window;
+    return FALSE;
+}
+
 // The host's main window before it is handed over: the "TMainForm" window of this process.
 HWND FindHostWindow()
 {
-    struct Search {
-        HWND found = nullptr;
-    } search;
-    EnumWindows(
-        [](HWND window, LPARAM parameter) -> BOOL {
-            DWORD process = 0;
-            GetWindowThreadProcessId(window, &process);
-            wchar_t name[32] = {};
-            GetClassNameW(window, name, 32);
-            if (process != GetCurrentProcessId() || lstrcmpW(name, L"TMainForm") != 0)
-                return TRUE;
-            reinterpret_cast<Search*>(parameter)->found = window;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
+    HWND found = nullptr;
+    EnumWindows(FindHostOfThisProcess, reinterpret_cast<LPARAM>(&found));
+    return found;
 }
 
 // The host window as this library sees it at a command: shown, captioned, shaped, placed.
