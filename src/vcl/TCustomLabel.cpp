@@ -4,8 +4,6 @@
 #include "vcl/CanvasHandleScope.h"
 #include "vcl/UniqueHandle.h"
 
-namespace {
-
 int AlignmentFlag(TAlignment alignment)
 {
     switch (alignment) {
@@ -24,6 +22,8 @@ int EllipsisFlag(TEllipsisPosition position)
     default: return 0;
     }
 }
+
+namespace {
 
 void DrawLabelText(TCanvas* canvas, const std::wstring& text, TRect& rect, int flags)
 {

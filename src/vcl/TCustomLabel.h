@@ -6,6 +6,10 @@
 
 #include "vcl/TGraphicControl.h"
 
+// The DrawText flags that an alignment and an ellipsis position ask for.
+int AlignmentFlag(TAlignment alignment);
+int EllipsisFlag(TEllipsisPosition position);
+
 class TCustomLabel : public TGraphicControl {
 public:
     // 65 by 17, opaque, left-aligned at the top, auto-sized, not wrapping.
