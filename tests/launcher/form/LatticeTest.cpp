@@ -172,6 +172,39 @@ TEST_F(LatticeTest, PlacementCentresBelowTheCaptionStripWithIntegerDivisions)
     EXPECT_EQ(Lattice::Instance()->GetAppPos(), TPoint(-1, -1));   // nothing registered
 }
 
+TEST_F(LatticeTest, InitCentresInTheWorkAreaAndKeepsTheTopOnScreen)
+{
+    // The desktop's work area is put back however the test ends.
+    struct SavedWorkArea {
+        RECT area{};
+        SavedWorkArea() { SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0); }
+        ~SavedWorkArea() { SystemParametersInfoW(SPI_SETWORKAREA, 0, &area, 0); }
+    } saved;
+    struct Case {
+        const char* name;
+        RECT workArea;
+        int left;
+        int top;
+    };
+    const Case cases[] = {
+        {"1920 by 1040", {0, 0, 1920, 1040}, 450, 241},
+        {"1000 wide: a negative left stays", {0, 0, 1000, 800}, -10, 121},
+        {"500 high: the top becomes 3", {0, 0, 1280, 500}, 130, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RECT area = c.workArea;
+        ASSERT_TRUE(SystemParametersInfoW(SPI_SETWORKAREA, 0, &area, 0));
+        MainForm->Init();
+        RECT rect{};
+        GetWindowRect(MainForm->GetHandle(), &rect);
+        EXPECT_EQ(rect.left, c.left);
+        EXPECT_EQ(rect.top, c.top);
+        EXPECT_EQ(MainForm->GetLeft(), c.left);
+    }
+    EXPECT_TRUE(MainForm->Initialized);
+}
+
 TEST_F(LatticeTest, AShowStartsOnceAndRestoreWith0ShowsEnablesAndTellsTheCurrentApplication)
 {
     FakeApp& a = Register('A', 0x21, L"Alpha");
