@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "gui/controls/GsCustomControl.h"
 #include "gui/graphics/Image.h"
 #include "vcl/TBitmap.h"
 #include "vcl/UniqueHandle.h"
@@ -10,8 +11,6 @@
 namespace gs {
 
 namespace {
-
-OwnerInvalidateHook g_ownerInvalidate = nullptr;
 
 // The clip region and viewport origin of a DC, put back when the guard ends.
 class SavedClipAndOrigin {
@@ -54,8 +53,6 @@ void NarrowClipAndMoveOrigin(const SavedClipAndOrigin& saved, const TRect& bound
 }
 
 }  // namespace
-
-void SetOwnerInvalidateHook(OwnerInvalidateHook hook) { g_ownerInvalidate = hook; }
 
 GsWidget::~GsWidget()
 {
@@ -165,8 +162,8 @@ void GsWidget::Invalidate()
 {
     if (Parent)
         Parent->Invalidate();
-    else if (Owner && g_ownerInvalidate)
-        g_ownerInvalidate(Owner);
+    else if (Owner)
+        Owner->Invalidate();
 }
 
 void GsWidget::SetBounds(int left, int top, int width, int height)

@@ -22,11 +22,6 @@ namespace gs {
 
 class GsCustomControl;
 
-// A root widget asks its owner control for a repaint through this hook, which the control's
-// unit installs; until one is installed the request goes nowhere.
-using OwnerInvalidateHook = void (*)(GsCustomControl* owner);
-void SetOwnerInvalidateHook(OwnerInvalidateHook hook);
-
 enum GsWidgetOption : uint8_t {
     woOption0,
     woPropagate,        // enable changes reach the children; a child's press or move is ours too
@@ -104,6 +99,7 @@ public:
     // Draws through the bitmap canvas's viewport origin and clip, restored before returning.
     void Draw(TBitmap* bitmap);
     void PaintChildren(TBitmap* bitmap);
+    // Up to the parent; a root widget repaints its whole owner control.
     void Invalidate();
     void SetBounds(int left, int top, int width, int height);
     bool CheckNewSize(int& width, int& height);

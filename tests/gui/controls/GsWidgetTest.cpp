@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../graphics/BitmapFixture.h"
+#include "gui/controls/GsCustomControl.h"
 #include "vcl/TBitmap.h"
 
 namespace {
@@ -64,26 +65,20 @@ private:
     Log& m_log;
 };
 
-// Stands in for the owner control: counts the repaint requests of its root widget.
-struct FakeOwner {
+// An owner control without a window that counts the repaint requests of its root widget.
+class CountingOwner : public gs::GsCustomControl {
+public:
+    CountingOwner() : gs::GsCustomControl(nullptr) {}
     int invalidations = 0;
-};
+    void Invalidate() override { ++invalidations; }
+    void DrawOnLayer(TBitmap*, bool, bool) override {}
 
-gs::GsCustomControl* AsOwner(FakeOwner& owner)
-{
-    return reinterpret_cast<gs::GsCustomControl*>(&owner);
-}
+protected:
+    void DrawContent(TBitmap*, bool) override {}
+};
 
 class GsWidgetTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        gs::SetOwnerInvalidateHook([](gs::GsCustomControl* owner) {
-            ++reinterpret_cast<FakeOwner*>(owner)->invalidations;
-        });
-    }
-    void TearDown() override { gs::SetOwnerInvalidateHook(nullptr); }
-
     // A child made and linked the way its owner does it.
     SpyWidget* AddSpy(gs::GsWidget& parent, const std::string& name, int left, int top, int width,
                       int height)
@@ -417,9 +412,9 @@ TEST_F(GsWidgetTest, SettersRequestARepaintOnlyWhereTheyShould)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FakeOwner owner;
+        CountingOwner owner;
         gs::GsWidget root;
-        root.Owner = AsOwner(owner);
+        root.Owner = &owner;
         auto* child = new gs::GsWidget;   // a child's request travels up to the owner
         child->SetParent(&root);
         child->Text = L"abc";
@@ -445,15 +440,11 @@ TEST_F(GsWidgetTest, EnableChangesReachTheChildrenOnlyWithPropagate)
     }
 }
 
-TEST_F(GsWidgetTest, ARootWidgetWithoutOwnerOrHookRepaintsNothing)
+TEST_F(GsWidgetTest, ARootWidgetWithoutOwnerRepaintsNothing)
 {
     gs::GsWidget alone;
     alone.SetText(L"x");   // no owner: nothing to tell, and nothing breaks
-    FakeOwner owner;
-    alone.Owner = AsOwner(owner);
-    gs::SetOwnerInvalidateHook(nullptr);
-    alone.SetText(L"y");
-    EXPECT_EQ(owner.invalidations, 0);
+    EXPECT_EQ(alone.Text, L"x");
 }
 
 // ---- the child list ----
