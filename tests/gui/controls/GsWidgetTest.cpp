@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "../graphics/BitmapFixture.h"
-#include "gui/controls/GsCustomControl.h"
+#include "CountingOwner.h"
 #include "vcl/TBitmap.h"
 
 namespace {
@@ -63,18 +63,6 @@ private:
 
     std::string m_name;
     Log& m_log;
-};
-
-// An owner control without a window that counts the repaint requests of its root widget.
-class CountingOwner : public gs::GsCustomControl {
-public:
-    CountingOwner() : gs::GsCustomControl(nullptr) {}
-    int invalidations = 0;
-    void Invalidate() override { ++invalidations; }
-    void DrawOnLayer(TBitmap*, bool, bool) override {}
-
-protected:
-    void DrawContent(TBitmap*, bool) override {}
 };
 
 class GsWidgetTest : public ::testing::Test {

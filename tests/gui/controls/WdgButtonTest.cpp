@@ -10,15 +10,12 @@
 #include <vector>
 
 #include "../graphics/BitmapFixture.h"
+#include "CountingOwner.h"
 #include "vcl/TBitmap.h"
 
 namespace {
 
 using gs::GsCtrlState;
-
-struct FakeOwner {
-    int invalidations = 0;
-};
 
 // Counts the resize reports of a widget.
 struct ResizeCounter {
@@ -50,15 +47,7 @@ constexpr Bgra Background{10, 20, 30, 255};
 
 class WdgButtonTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        gs::SetOwnerInvalidateHook([](gs::GsCustomControl* owner) {
-            ++reinterpret_cast<FakeOwner*>(owner)->invalidations;
-        });
-    }
-    void TearDown() override { gs::SetOwnerInvalidateHook(nullptr); }
-
-    void Own(gs::WdgButton& button) { button.Owner = reinterpret_cast<gs::GsCustomControl*>(&owner); }
+    void Own(gs::WdgButton& button) { button.Owner = &owner; }
 
     // Opaque single-colour images for the four states the button draws.
     static void GiveFourStates(gs::WdgButton& button, int width = 20, int height = 10)
@@ -78,7 +67,7 @@ protected:
         return PixelAt(target.get(), x, y);
     }
 
-    FakeOwner owner;
+    CountingOwner owner;
     const TShiftState left{ssLeft};
     const TShiftState none{};
 };

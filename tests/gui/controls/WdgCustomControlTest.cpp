@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "CountingOwner.h"
 #include "gui/Painter/TextPainter.h"
 #include "vcl/TBitmap.h"
 
@@ -66,22 +67,11 @@ private:
     TTextPainter* m_painter;
 };
 
-struct FakeOwner {
-    int invalidations = 0;
-};
-
 class WdgCustomControlTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        gs::SetOwnerInvalidateHook([](gs::GsCustomControl* owner) {
-            ++reinterpret_cast<FakeOwner*>(owner)->invalidations;
-        });
-        widget.Owner = reinterpret_cast<gs::GsCustomControl*>(&owner);
-    }
-    void TearDown() override { gs::SetOwnerInvalidateHook(nullptr); }
+    void SetUp() override { widget.Owner = &owner; }
 
-    FakeOwner owner;
+    CountingOwner owner;
     SpyPainter painter;
     TextWidget widget{&painter};
 };
