@@ -4,55 +4,12 @@
 #include <algorithm>
 
 #include "gui/controls/GsCustomControl.h"
+#include "gui/controls/SavedClipAndOrigin.h"
 #include "gui/graphics/Image.h"
 #include "vcl/TBitmap.h"
 #include "vcl/UniqueHandle.h"
 
 namespace gs {
-
-namespace {
-
-// The clip region and viewport origin of a DC, put back when the guard ends.
-class SavedClipAndOrigin {
-public:
-    explicit SavedClipAndOrigin(HDC dc) : m_dc(dc), m_clip(CreateRectRgn(0, 0, 0, 0))
-    {
-        m_hadClip = GetClipRgn(dc, m_clip.Get()) == 1;
-        GetViewportOrgEx(dc, &m_origin);
-    }
-    ~SavedClipAndOrigin()
-    {
-        SelectClipRgn(m_dc, m_hadClip ? m_clip.Get() : nullptr);
-        SetViewportOrgEx(m_dc, m_origin.x, m_origin.y, nullptr);
-    }
-    SavedClipAndOrigin(const SavedClipAndOrigin&) = delete;
-    SavedClipAndOrigin& operator=(const SavedClipAndOrigin&) = delete;
-
-    HDC Dc() const { return m_dc; }
-    bool HadClip() const { return m_hadClip; }
-    POINT Origin() const { return m_origin; }
-
-private:
-    HDC m_dc;
-    UniqueRegion m_clip;   // freed after the destructor body has selected it back
-    bool m_hadClip = false;
-    POINT m_origin{};
-};
-
-// Clip to the widget's rectangle (device coordinates) and put the origin at its corner.
-void NarrowClipAndMoveOrigin(const SavedClipAndOrigin& saved, const TRect& bounds)
-{
-    const POINT origin{saved.Origin().x + bounds.Left, saved.Origin().y + bounds.Top};
-    UniqueRegion own(CreateRectRgn(origin.x, origin.y, origin.x + bounds.Width(),
-                                   origin.y + bounds.Height()));
-    if (saved.HadClip())
-        ExtSelectClipRgn(saved.Dc(), own.Get(), RGN_AND);
-    else
-        SelectClipRgn(saved.Dc(), own.Get());   // the DC keeps a copy; ours is freed here
-    SetViewportOrgEx(saved.Dc(), origin.x, origin.y, nullptr);
-}
-
-}  // namespace
 
 GsWidget::~GsWidget()
 {
