@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "gui/controls/SavedClipAndOrigin.h"
 #include "vcl/TBitmap.h"
 #include "vcl/TCanvas.h"
 #include "vcl/UniqueHandle.h"
@@ -21,23 +22,6 @@ TOuterGlowTextPainter* CreateLabelGlowPainter()
     painter->Color = TColor(0);
     return painter;
 }
-
-// The clip region of a DC, put back when the guard ends.
-class SavedClip {
-public:
-    explicit SavedClip(HDC dc) : m_dc(dc), m_clip(CreateRectRgn(0, 0, 0, 0))
-    {
-        m_hadClip = GetClipRgn(dc, m_clip.Get()) == 1;
-    }
-    ~SavedClip() { SelectClipRgn(m_dc, m_hadClip ? m_clip.Get() : nullptr); }
-    SavedClip(const SavedClip&) = delete;
-    SavedClip& operator=(const SavedClip&) = delete;
-
-private:
-    HDC m_dc;
-    UniqueRegion m_clip;   // freed after the destructor body has selected it back
-    bool m_hadClip = false;
-};
 
 }  // namespace
 
@@ -179,7 +163,7 @@ void GsLabel::DrawOnLayer(TBitmap* bitmap, bool /*drawChildren: a label has none
 // text rectangle then reaches below them).
 void GsLabel::DrawWithin(TCanvas* canvas, TRect bounds)
 {
-    SavedClip saved(canvas->GetHandle());
+    const SavedClipAndOrigin saved(canvas->GetHandle());
     IntersectClipRect(canvas->GetHandle(), bounds.Left, bounds.Top, bounds.Right,
                       bounds.Bottom);
     if (!GetTransparent()) {
