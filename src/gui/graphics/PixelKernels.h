@@ -72,13 +72,34 @@ inline Weights<V> WeightsOf(typename V::R alpha, typename V::R opacity)
     }
 }
 
-template <class V, bool FullOpacity>
+// Whole: p0 and q0 are 0, so X / 255 has no fraction to add.
+template <class V, bool Whole>
 inline typename V::R BlendPlane(typename V::R s, typename V::R d, const Weights<V>& w)
 {
     auto x = V::Add16(V::MulLo16(s, w.p1), V::MulLo16(d, w.q1));
-    if constexpr (!FullOpacity)
+    if constexpr (!Whole)
         x = V::Add16(x, Div255<V>(V::Add16(V::MulLo16(s, w.p0), V::MulLo16(d, w.q0))));
     return Div255<V>(x);
+}
+
+// Byte planes of eight pixels: B0..7 G0..7 and R0..7 (the source's followed by A0..7).
+template <class V>
+struct Planes {
+    typename V::R bg, r;
+};
+
+template <class V, bool Whole>
+inline Planes<V> BlendPlanes(const Planes<V>& source, const Planes<V>& target,
+                             const Weights<V>& w)
+{
+    const auto zero = V::Zero();
+    auto plane = [&](auto unpack, typename V::R s, typename V::R d) {
+        return BlendPlane<V, Whole>(unpack(s, zero), unpack(d, zero), w);
+    };
+    const auto low = [](typename V::R a, typename V::R b) { return V::UnpackLo8(a, b); };
+    const auto high = [](typename V::R a, typename V::R b) { return V::UnpackHi8(a, b); };
+    return {V::PackUs16(plane(low, source.bg, target.bg), plane(high, source.bg, target.bg)),
+            V::PackUs16(plane(low, source.r, target.r), zero)};
 }
 
 // Blends the leading whole steps of a row (32-bit source onto 24-bit target) and returns how many
@@ -102,37 +123,34 @@ int BlendStraightKernel(const uint8_t* source, uint8_t* target, int count, uint8
     const auto zero = V::Zero();
     const auto opacityLanes = V::Set16(opacity);
     const auto allOpaque = V::Set8(-1);
-    const Weights<V> opaqueWeights = WeightsOf<V, FullOpacity>(V::Set16(255), opacityLanes);
+    // alpha 255: P = 255 * opacity, so p1 = opacity and p0 = 0
+    const Weights<V> opaqueWeights{opacityLanes, V::Sub16(V::Set16(255), opacityLanes), zero,
+                                   zero};
 
     int j = 0;
     for (; j + Step <= count; j += Step, source += 4 * Step, target += 3 * Step) {
         const auto s0 = V::Shuffle(V::LoadGroups(source, 32), planar);
         const auto s1 = V::Shuffle(V::LoadGroups(source + 16, 32), planar);
-        const auto sourceBG = V::UnpackLo32(s0, s1);   // B0..7 G0..7
-        const auto sourceRA = V::UnpackHi32(s0, s1);   // R0..7 A0..7
-        if (V::HighHalvesSet(V::CmpEq8(sourceRA, zero))) continue;   // alpha 0 keeps the target
-        const bool opaque = V::HighHalvesSet(V::CmpEq8(sourceRA, allOpaque));
-        auto storeBG = sourceBG, storeR = sourceRA;
+        const Planes<V> from{V::UnpackLo32(s0, s1), V::UnpackHi32(s0, s1)};
+        if (V::HighHalvesSet(V::CmpEq8(from.r, zero))) continue;   // alpha 0 keeps the target
+        const bool opaque = V::HighHalvesSet(V::CmpEq8(from.r, allOpaque));
+        Planes<V> result = from;   // every alpha 255 at full opacity copies the source colours
         if (!FullOpacity || !opaque) {
             const auto low = V::LoadGroups(target, 24);
             const auto high = V::LoadHalfGroups(target + 16, 24);
-            const auto targetBG = V::Or(V::Shuffle(low, bgLow), V::Shuffle(high, bgHigh));
-            const auto targetR = V::Or(V::Shuffle(low, rLow), V::Shuffle(high, rHigh));
-            const auto w = opaque ? opaqueWeights
-                                  : WeightsOf<V, FullOpacity>(V::UnpackHi8(sourceRA, zero),
-                                                              opacityLanes);
-            const auto b = BlendPlane<V, FullOpacity>(V::UnpackLo8(sourceBG, zero),
-                                                      V::UnpackLo8(targetBG, zero), w);
-            const auto g = BlendPlane<V, FullOpacity>(V::UnpackHi8(sourceBG, zero),
-                                                      V::UnpackHi8(targetBG, zero), w);
-            const auto r = BlendPlane<V, FullOpacity>(V::UnpackLo8(sourceRA, zero),
-                                                      V::UnpackLo8(targetR, zero), w);
-            storeBG = V::PackUs16(b, g);
-            storeR = V::PackUs16(r, zero);
-        }   // else every alpha is 255 at full opacity: the source colours are copied
-        V::StoreGroups(target, 24, V::Or(V::Shuffle(storeBG, outLowBG), V::Shuffle(storeR, outLowR)));
+            const Planes<V> into{V::Or(V::Shuffle(low, bgLow), V::Shuffle(high, bgHigh)),
+                                 V::Or(V::Shuffle(low, rLow), V::Shuffle(high, rHigh))};
+            if (opaque)
+                result = BlendPlanes<V, true>(from, into, opaqueWeights);
+            else
+                result = BlendPlanes<V, FullOpacity>(
+                    from, into,
+                    WeightsOf<V, FullOpacity>(V::UnpackHi8(from.r, zero), opacityLanes));
+        }
+        V::StoreGroups(target, 24,
+                       V::Or(V::Shuffle(result.bg, outLowBG), V::Shuffle(result.r, outLowR)));
         V::StoreHalfGroups(target + 16, 24,
-                           V::Or(V::Shuffle(storeBG, outHighBG), V::Shuffle(storeR, outHighR)));
+                           V::Or(V::Shuffle(result.bg, outHighBG), V::Shuffle(result.r, outHighR)));
     }
     return j;
 }

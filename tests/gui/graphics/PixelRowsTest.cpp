@@ -31,8 +31,10 @@ struct Row {
     std::vector<uint8_t> source, target;
 };
 
-// Pixel j has alpha j % 256; colours random, every fifth pixel's target equal to its source.
-Row RandomRow(int count, std::mt19937& random)
+// Pixel j has alpha j % 256, or with runs: 20 opaque, 20 clear, 20 of j % 256 in turn, so that
+// whole vector steps are opaque or clear. Colours random, every fifth pixel's target equal to its
+// source.
+Row RandomRow(int count, bool runs, std::mt19937& random)
 {
     Row row{std::vector<uint8_t>(4 * count), std::vector<uint8_t>(3 * count)};
     for (int j = 0; j < count; ++j) {
@@ -40,7 +42,8 @@ Row RandomRow(int count, std::mt19937& random)
             row.source[4 * j + c] = uint8_t(random());
             row.target[3 * j + c] = j % 5 == 0 ? row.source[4 * j + c] : uint8_t(random());
         }
-        row.source[4 * j + 3] = uint8_t(j);
+        const int run = j / 20 % 3;
+        row.source[4 * j + 3] = !runs || run == 2 ? uint8_t(j) : run == 0 ? 255 : 0;
     }
     return row;
 }
@@ -56,7 +59,7 @@ TEST(PixelRowsTest, EveryFormBlendsExactlyAtEveryOpacityAndAlpha)
         int wrong = 0;
         for (int opacity = 0; opacity < 256; ++opacity) {
             for (int pass = 0; pass < 4; ++pass) {
-                Row row = RandomRow(256 + 13, random);
+                Row row = RandomRow(256 + 13, pass % 2 == 1, random);
                 const Row before = row;
                 pixelrows::BlendStraight(form, row.source.data(), row.target.data(), 256 + 13,
                                          uint8_t(opacity));
