@@ -33,21 +33,30 @@ inline typename V::R PremultiplyTwo(typename V::R wide)
     return Div255<V>(V::MulLo16(wide, alpha));
 }
 
-// Premultiplies the leading whole registers of pixels and returns how many were done.
+// Premultiplies the leading whole registers of pixels and returns how many were done. Four
+// registers are checked at once: opaque runs, the usual case, are only read.
 template <class V>
 int PremultiplyKernel(uint8_t* pixels, int count)
 {
     constexpr int Step = 4 * V::Lanes;   // pixels per register
     const auto zero = V::Zero();
     const auto alphaBytes = V::Set32(static_cast<int>(0xFF000000));
-    int j = 0;
-    for (; j + Step <= count; j += Step, pixels += 4 * Step) {
-        const auto block = V::Load(pixels);
-        if (V::AllSet(V::CmpEq32(V::And(block, alphaBytes), alphaBytes)))
-            continue;   // alpha 255 changes nothing
-        V::Store(pixels, V::PackUs16(PremultiplyTwo<V>(V::UnpackLo8(block, zero)),
+    auto opaque = [&](typename V::R block) {   // alpha 255 changes nothing
+        return V::AllSet(V::CmpEq32(V::And(block, alphaBytes), alphaBytes));
+    };
+    auto premultiply = [&](uint8_t* at, typename V::R block) {
+        if (!opaque(block))
+            V::Store(at, V::PackUs16(PremultiplyTwo<V>(V::UnpackLo8(block, zero)),
                                      PremultiplyTwo<V>(V::UnpackHi8(block, zero))));
+    };
+    int j = 0;
+    for (; j + 4 * Step <= count; j += 4 * Step, pixels += 16 * Step) {
+        typename V::R block[4];
+        for (int k = 0; k < 4; ++k) block[k] = V::Load(pixels + 4 * Step * k);
+        if (opaque(V::And(V::And(block[0], block[1]), V::And(block[2], block[3])))) continue;
+        for (int k = 0; k < 4; ++k) premultiply(pixels + 4 * Step * k, block[k]);
     }
+    for (; j + Step <= count; j += Step, pixels += 4 * Step) premultiply(pixels, V::Load(pixels));
     return j;
 }
 
