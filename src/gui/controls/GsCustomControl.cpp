@@ -18,13 +18,8 @@ constexpr uint32_t ShortestInterval = 20;
 // The buttons and keys of a hover report; unlike a mouse message's, Alt is not asked for.
 TShiftState HoverShiftState(WPARAM keys)
 {
-    TShiftState shift;
-    if (keys & MK_LBUTTON) shift << ssLeft;
-    if (keys & MK_RBUTTON) shift << ssRight;
-    if (keys & MK_MBUTTON) shift << ssMiddle;
-    if (keys & MK_SHIFT) shift << ssShift;
-    if (keys & MK_CONTROL) shift << ssCtrl;
-    return shift;
+    TShiftState shift = KeysToShiftState(keys);
+    return shift >> ssAlt;
 }
 
 bool IsPressKey(WORD key) { return key == VK_SPACE || key == VK_RETURN; }
