@@ -231,8 +231,3 @@ void Lattice::OnMessage(MSG& msg, bool& handled)
     }
     handled = flag != 0;
 }
-
-int32_t __stdcall Lattice::ReceiveData(uint32_t, void*)
-{
-    return 1;
-}

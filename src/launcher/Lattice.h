@@ -61,10 +61,23 @@ public:
     void OnIdle(TObject* sender, bool& done);
     void OnMessage(MSG& msg, bool& handled);
 
-    // The host callback the library receives with the start command. Every request is answered
-    // 1; no request has an effect yet (status, mask, window size and background are served
-    // here once those services exist).
+    // The host callback the library receives with the start command: the status message, the
+    // mask on and off, the main window's size and background bitmaps. Every request is
+    // answered 1, also one it cannot serve; nothing is thrown back into the library.
     static HOST_ENTRY int32_t __stdcall ReceiveData(uint32_t code, void* data);
+
+    // State 1 shows the information line, 0 hides it; both put the text (ANSI code page) into
+    // the status label, placed by the current application's name. Without a registered
+    // current application nothing happens.
+    void UpdateStatus(int32_t state, const std::string& text);
+    // Lays a new mask over the main window (when it is visible), or takes it away.
+    void ShowMask(bool show);
+    // A new 24-bit bitmap of this size: the part of the main window's background that a window
+    // of this size placed by the launcher covers, with the side-image strip over its top-left
+    // corner when it is at most 800 wide. The caller owns it. Null for a size below 1 or
+    // above MaxBackgroundSide.
+    HBITMAP GetBackground(int32_t width, int32_t height);
+    static constexpr int32_t MaxBackgroundSide = 4096;
 
 private:
     Lattice() = default;
