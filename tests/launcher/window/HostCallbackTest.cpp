@@ -285,7 +285,9 @@ TEST(HostCallbackTest, TheMaskIsLaidOnOnceRemovedAndNotMadeOverAHiddenMainWindow
     ASSERT_EQ(masks.size(), 5u);
     EXPECT_NE(masks[1].Text("window"), masks[0].Text("window"));   // replaced, not kept
     EXPECT_EQ(masks[4].Text("window"), masks[3].Text("window"));   // hidden: left alone
-    for (const LogEntry& entry : run.entries)
-        if (entry.Has("result"))
+    for (const LogEntry& entry : run.entries) {
+        if (entry.Has("result")) {
             EXPECT_EQ(entry.Text("result"), "1");
+        }
+    }
 }
