@@ -108,8 +108,7 @@ void Lattice::UpdateStatus(int32_t state, const std::string& text)
         return;
     int left = StatusLeft(data->Info->DisplayName);
     std::string initialText = state == 1 ? "Relay enable" : "";
-    if (MainForm->InfoLineImage)   // made with the caption controls; absent without them
-        MainForm->InfoLineImage->SetVisible(state == 1);
+    MainForm->InfoLineImage->SetVisible(state == 1);   // made before the library was loaded
     MainForm->ShowStatusText(initialText, left, StatusTop, text);
 }
 

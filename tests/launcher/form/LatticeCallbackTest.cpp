@@ -103,11 +103,9 @@ TEST_F(LatticeCallbackTest, TheStatusLabelStandsBesideTheTitleOfTheTwoNamedAppli
 TEST_F(LatticeCallbackTest, State1ShowsAndState0HidesTheInformationLineAndBothSetTheText)
 {
     Register(L"Tester");
-    // The caption controls are not made here; an information line is put in their place.
-    auto* infoLine = new gs::GsImage(MainForm);   // owned by the window
-    infoLine->SetVisible(false);
-    infoLine->SetParent(MainForm);
-    MainForm->InfoLineImage = infoLine;
+    gs::GsImage* infoLine = MainForm->InfoLineImage;
+    ASSERT_NE(infoLine, nullptr);
+    EXPECT_FALSE(infoLine->GetVisible());   // hidden until the first status
 
     struct Step {
         int32_t state;
