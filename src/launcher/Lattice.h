@@ -72,7 +72,7 @@ public:
     void UpdateStatus(int32_t state, const std::string& text);
     // Lays a new mask over the main window (when it is visible), or takes it away.
     void ShowMask(bool show);
-    // A new 24-bit bitmap of this size: the part of the main window's background that a window
+    // A new 24-bit bitmap of this size: the main window's background under a window
     // of this size placed by the launcher covers, with the side-image strip over its top-left
     // corner when it is at most 800 wide. The caller owns it. Null for a size below 1 or
     // above MaxBackgroundSide.
