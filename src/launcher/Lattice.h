@@ -73,7 +73,7 @@ public:
     // Lays a new mask over the main window (when it is visible), or takes it away.
     void ShowMask(bool show);
     // A new 24-bit bitmap of this size: the main window's background under a window
-    // of this size placed by the launcher covers, with the side-image strip over its top-left
+    // of this size where the launcher places it, with the side-image strip over its top-left
     // corner when it is at most 800 wide. The caller owns it. Null for a size below 1 or
     // above MaxBackgroundSide.
     HBITMAP GetBackground(int32_t width, int32_t height);
