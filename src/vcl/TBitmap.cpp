@@ -45,7 +45,8 @@ int Stride(int width, int bitCount)
 }
 
 // GetObject answers a positive height for top-down DIB sections too, so the row order is
-// found by changing the first byte in memory and asking GDI for the bottom row.
+// found by asking GDI for the bottom row before and after a change of the first byte in
+// memory: only when the first byte lies in the bottom row does that row change.
 bool IsBottomUp(HBITMAP handle, const DIBSECTION& dib)
 {
     int height = dib.dsBm.bmHeight;
@@ -57,16 +58,23 @@ bool IsBottomUp(HBITMAP handle, const DIBSECTION& dib)
     info.header.biSizeImage = 0;
     if (dib.dsBmih.biCompression == BI_BITFIELDS)
         std::memcpy(info.colors, dib.dsBitfields, sizeof dib.dsBitfields);
-    std::vector<uint8_t> bottomRow(size_t(Stride(dib.dsBm.bmWidth, dib.dsBmih.biBitCount)));
+    const size_t rowBytes = size_t(Stride(dib.dsBm.bmWidth, dib.dsBmih.biBitCount));
+    std::vector<uint8_t> before(rowBytes), after(rowBytes);
     auto* bits = static_cast<uint8_t*>(dib.dsBm.bmBits);
+    UniqueMemDc dc(CreateCompatibleDC(nullptr));
+    auto readBottomRow = [&](std::vector<uint8_t>& row) {
+        DibInfo request = info;   // GetDIBits may write the colour table back
+        return GetDIBits(dc.Get(), handle, 0, 1, row.data(), reinterpret_cast<BITMAPINFO*>(&request),
+                         DIB_RGB_COLORS) == 1;
+    };
     GdiFlush();
+    if (!readBottomRow(before))
+        return true;
     const uint8_t saved = bits[0];
     bits[0] = uint8_t(~saved);
-    UniqueMemDc dc(CreateCompatibleDC(nullptr));
-    int rows = GetDIBits(dc.Get(), handle, 0, 1, bottomRow.data(),
-                         reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS);
+    const bool read = readBottomRow(after);
     bits[0] = saved;
-    return rows != 1 || bottomRow[0] == uint8_t(~saved);
+    return !read || before != after;
 }
 
 }  // namespace

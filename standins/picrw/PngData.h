@@ -8,7 +8,7 @@ struct PngData {
     uint32_t Width;
     uint32_t Height;
     uint32_t BitDepth;      // 8: every channel is one byte
-    int32_t ColorType;      // as in the PNG header; 6 is RGBA, every other type comes as RGB
+    int32_t ColorType;      // read: 6 (RGBA) when the file has any transparency, else 2 (RGB)
     uint32_t RowBytes;
     uint8_t** Rows;         // Height row addresses, top row first; one block with the pixels
 };

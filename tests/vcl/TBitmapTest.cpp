@@ -285,6 +285,36 @@ TEST(TBitmapTest, SettingTheHandleAdoptsADibWithItsFormatAndRowOrder)
     }
 }
 
+// The row order must not be guessed from pixel values: here the row that does not hold the
+// first byte in memory starts with that byte inverted, in either order.
+TEST(TBitmapTest, SettingTheHandleFindsTheRowOrderWhateverThePixelsHold)
+{
+    struct Case { const char* name; bool topDown; };
+    const Case cases[] = {{"top-down", true}, {"bottom-up", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = 1;
+        info.bmiHeader.biHeight = c.topDown ? -2 : 2;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        void* bits = nullptr;
+        HBITMAP handle = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        ASSERT_NE(handle, nullptr);
+        auto* memory = static_cast<uint32_t*>(bits);
+        memory[0] = 0x11223300;   // first in memory
+        memory[1] = 0x556677FF;   // its first byte inverted
+        TBitmap b;
+        b.SetHandle(handle);
+        const uint32_t top = c.topDown ? memory[0] : memory[1];
+        const uint32_t bottom = c.topDown ? memory[1] : memory[0];
+        EXPECT_EQ(Px(b, 0, 0), top);
+        EXPECT_EQ(Px(b, 0, 1), bottom);
+        EXPECT_EQ(memory[0], 0x11223300u);
+    }
+}
+
 TEST(TBitmapTest, SettingADeviceBitmapCopiesItIntoADeviceFormatDib)
 {
     WindowDc screen(nullptr);

@@ -3,25 +3,61 @@
 
 #include <gdiplus.h>
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "vcl/MessageBoxHook.h"
 #include "vcl/TBitmap.h"
+#include "vcl/UniqueHandle.h"
 
 namespace {
 
 using namespace Gdiplus;
 
-// The file as a GDI bitmap over opaque black; null when any step fails.
+// The file's pixels as straight (not premultiplied) 32-bit BGRA in a top-down DIB section;
+// null when any step fails. The colours are read with their own alpha, never composited
+// over a background.
 HBITMAP DecodeFile(const wchar_t* path)
 {
     GpBitmap* decoded = nullptr;
     if (DllExports::GdipCreateBitmapFromFile(path, &decoded) != Ok || !decoded) return nullptr;
-    HBITMAP handle = nullptr;
-    if (DllExports::GdipCreateHBITMAPFromBitmap(decoded, &handle, 0xFF000000) != Ok)
-        handle = nullptr;
-    DllExports::GdipDisposeImage(decoded);
-    return handle;
+    struct Dispose {
+        GpBitmap* image;
+        ~Dispose() { DllExports::GdipDisposeImage(image); }
+    } dispose{decoded};
+
+    UINT width = 0, height = 0;
+    if (DllExports::GdipGetImageWidth(decoded, &width) != Ok ||
+        DllExports::GdipGetImageHeight(decoded, &height) != Ok || width == 0 || height == 0 ||
+        width > 0x7FFFFFFF / 4 || height > 0x7FFFFFFF)
+        return nullptr;
+    BitmapData locked{};
+    const Gdiplus::Rect all(0, 0, INT(width), INT(height));
+    if (DllExports::GdipBitmapLockBits(decoded, &all, ImageLockModeRead, PixelFormat32bppARGB, &locked) != Ok)
+        return nullptr;
+    struct Unlock {
+        GpBitmap* image;
+        BitmapData* data;
+        ~Unlock() { DllExports::GdipBitmapUnlockBits(image, data); }
+    } unlock{decoded, &locked};
+
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = LONG(width);
+    info.bmiHeader.biHeight = -LONG(height);   // top-down, as the rows come
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    UniqueBitmap dib(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!dib || !bits) return nullptr;
+    const size_t rowBytes = size_t(width) * 4;
+    for (UINT y = 0; y < height; ++y) {
+        const auto* from = static_cast<const uint8_t*>(locked.Scan0) + ptrdiff_t(y) * locked.Stride;
+        std::memcpy(static_cast<uint8_t*>(bits) + y * rowBytes, from, rowBytes);
+    }
+    return dib.Release();
 }
 
 }  // namespace
@@ -31,7 +67,9 @@ void LoadImage(const wchar_t* path, TBitmap* bitmap)
     if (!path) path = L"";
     bitmap->SetHandle(DecodeFile(path));   // the bitmap owns the handle; null empties it
     bitmap->SetPixelFormat(pf32bit);
-    bitmap->SetAlphaFormat(afPremultiplied);   // from afIgnored this premultiplies, rounded
+    // The pixels are straight: from afIgnored the bitmap premultiplies them once, rounded.
+    bitmap->SetAlphaFormat(afIgnored);
+    bitmap->SetAlphaFormat(afPremultiplied);
     if (bitmap->GetWidth() > 0 && bitmap->GetHeight() > 0) return;
     ShowMessageBox(nullptr, std::wstring(L"Can not load image ") + path, L"LoadImage", MB_OK);
 }

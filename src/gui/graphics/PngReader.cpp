@@ -70,8 +70,7 @@ PngManager::PngManager()
     m_allocatePngData = GetProcAddress(m_hinst, "AllocatePngData");
 }
 
-// The launcher's folder and "picrw.dll", in the ANSI code page. A folder the code page cannot
-// spell gives no path: a best-fit spelling could name another folder's library.
+// The launcher's folder and "picrw.dll", in the ANSI code page.
 std::string PngManager::GetLibraryPath()
 {
     std::wstring exe(MAX_PATH, L'\0');
@@ -81,15 +80,7 @@ std::string PngManager::GetLibraryPath()
         if (n < exe.size()) { exe.resize(n); break; }
         exe.resize(exe.size() * 2);
     }
-    const std::wstring path = exe.substr(0, exe.find_last_of(L'\\') + 1) + L"picrw.dll";
-    BOOL lossy = FALSE;
-    int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, path.c_str(), int(path.size()), nullptr, 0,
-                                   nullptr, &lossy);
-    if (size <= 0 || lossy) return {};
-    std::string ansi(size, '\0');
-    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, path.c_str(), int(path.size()), ansi.data(), size, nullptr,
-                        nullptr);
-    return ansi;
+    return PathInCodePage(exe.substr(0, exe.find_last_of(L'\\') + 1) + L"picrw.dll", GetACP());
 }
 
 int32_t __stdcall PngManager::StreamRead(void* user, void* buffer, int32_t count)
@@ -111,12 +102,17 @@ bool PngManager::ReadPng(TStream* stream, TBitmap* bitmap)
         PngData& data;
         ~Release() { manager.m_freePngData(&data); }
     } release{*this, data};
-    if (bitmap->GetPixelFormat() != pf32bit) {
-        bitmap->SetPixelFormat(pf24bit);
-        ConvertRows(data, bitmap, 3);
-    } else {
-        bitmap->SetPixelFormat(pf32bit);
-        ConvertRows(data, bitmap, 4);
+    try {
+        if (bitmap->GetPixelFormat() != pf32bit) {
+            bitmap->SetPixelFormat(pf24bit);
+            ConvertRows(data, bitmap, 3);
+        } else {
+            bitmap->SetPixelFormat(pf32bit);
+            ConvertRows(data, bitmap, 4);
+        }
+    } catch (...) {
+        bitmap->SetSize(0, 0);   // no room for the picture: the bitmap ends empty
+        return false;
     }
     return true;
 }
@@ -125,6 +121,7 @@ void PngManager::ConvertRows(const PngData& data, TBitmap* bitmap, int bytesPerP
 {
     bitmap->SetWidth(int(data.Width));
     bitmap->SetHeight(int(data.Height));
+    if (bitmap->GetEmpty()) return;   // a picture with no pixels: its size only
     const bool rgba = data.ColorType == ColorTypeRgba;
     const int sourceStep = rgba ? 4 : 3;
     for (uint32_t y = 0; y < data.Height; ++y) {
@@ -147,13 +144,32 @@ void PngManager::ConvertRows(const PngData& data, TBitmap* bitmap, int bytesPerP
 
 }  // namespace
 
+std::string PathInCodePage(const std::wstring& path, unsigned codePage)
+{
+    if (path.empty()) return {};
+    // UTF-8 spells every valid path and takes no best-fit flag; an unpaired surrogate is refused.
+    const bool utf8 = codePage == CP_UTF8;
+    const DWORD flags = utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
+    BOOL lossy = FALSE;
+    BOOL* usedDefault = utf8 ? nullptr : &lossy;
+    const int size = WideCharToMultiByte(codePage, flags, path.c_str(), int(path.size()), nullptr, 0, nullptr,
+                                         usedDefault);
+    if (size <= 0 || lossy) return {};
+    std::string converted(size_t(size), '\0');
+    if (WideCharToMultiByte(codePage, flags, path.c_str(), int(path.size()), converted.data(), size, nullptr,
+                            usedDefault) != size || lossy)
+        return {};
+    return converted;
+}
+
 void LoadPngFile(const std::wstring& fileName, TBitmap* bitmap)
 {
     bitmap->SetPixelFormat(pf32bit);
     try {
         TFileStream stream(fileName, fmOpenRead | fmShareDenyNone);
         PngManager::Instance().ReadPng(&stream, bitmap);
-    } catch (const EFOpenError&) {
-        // A file that cannot be opened leaves the bitmap as it is and picrw unloaded.
+    } catch (...) {
+        // A file that cannot be opened leaves the bitmap as it is and picrw unloaded; nothing
+        // else gets out either.
     }
 }

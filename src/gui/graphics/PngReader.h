@@ -8,3 +8,7 @@ class TBitmap;
 // Reads the file into bitmap: 32-bit, the picture's size, straight alpha. On any failure the
 // bitmap keeps its size and picture, in 32-bit form.
 void LoadPngFile(const std::wstring& fileName, TBitmap* bitmap);
+
+// path in the given code page, or empty when that code page cannot spell it exactly (no best-fit
+// stand-ins, which could name another file). How the decoder's path is made for LoadLibraryA.
+std::string PathInCodePage(const std::wstring& path, unsigned codePage);

@@ -119,6 +119,32 @@ TEST(LoadImageTest, PngBecomesAPremultiplied32BitBitmapOfItsSize)
                                                   {255, 255, 255, 255}}));
 }
 
+// Partly transparent pixels are multiplied by their alpha once, rounded to nearest: red 255 at
+// alpha 128 gives 128 and green 200 at alpha 64 gives 50; the picture is the right way up.
+TEST(LoadImageTest, PartlyTransparentPixelsArePremultipliedOnce)
+{
+    GdiplusSession gdiplus;
+    testsupport::TempFolder folder;
+    const std::wstring path = folder / L"edges.png";
+    ASSERT_TRUE(WritePng(path, 2, 3,
+                         {0x80FF0000, 0x4000C800,
+                          0xFF3060C0, 0x00FFFFFF,
+                          0xFF000000, 0xFFFFFFFF}));
+    TBitmap bitmap;
+    LoadImage(path.c_str(), &bitmap);
+    EXPECT_EQ(bitmap.GetAlphaFormat(), afPremultiplied);
+    ASSERT_EQ(bitmap.GetWidth(), 2);
+    ASSERT_EQ(bitmap.GetHeight(), 3);
+    EXPECT_EQ(Pixels(&bitmap), (std::vector<Bgra>{{0, 0, 128, 128}, {0, 50, 0, 64},
+                                                  {0xC0, 0x60, 0x30, 255}, {0, 0, 0, 0},
+                                                  {0, 0, 0, 255}, {255, 255, 255, 255}}));
+
+    // A bitmap that held a premultiplied picture before gets the new one multiplied once too.
+    LoadImage(path.c_str(), &bitmap);
+    EXPECT_EQ(Pixels(&bitmap)[0], (Bgra{0, 0, 128, 128}));
+    EXPECT_EQ(Pixels(&bitmap)[1], (Bgra{0, 50, 0, 64}));
+}
+
 TEST(LoadImageTest, WithoutGdiplusTheBitmapStaysEmptyAndTheBoxShows)
 {
     std::vector<std::wstring> texts;

@@ -95,3 +95,101 @@ TEST(PngReaderTest, TheDecoderIsTakenFromTheProgramsOwnFolder)
     CopyFileW(BesideTestProgram(L"picrw.dll").c_str(), (folder / L"picrw.dll").c_str(), FALSE);
     EXPECT_EQ(RunChildOn(folder, folder / L"pic.png"), "4 2 32 loaded");
 }
+
+// Files written sample by sample, as optimisers and other tools save them: every kind of
+// transparency arrives as straight alpha, 16-bit samples are rounded to 8 bits.
+TEST(PngReaderTest, EveryKindOfTransparencyArrivesAsStraightAlpha)
+{
+    struct Case {
+        const char* name;
+        RawPng png;
+        std::vector<uint8_t> bgra;   // the bitmap's top row
+    };
+    const Case cases[] = {
+        {"palette with a tRNS alpha",
+         {3, 1, 8, 3, false, {0, 1, 2}, {200, 100, 50, 10, 20, 30, 1, 2, 3}, {128, 0}},
+         {50, 100, 200, 128, 0, 0, 0, 0, 3, 2, 1, 255}},
+        {"palette without tRNS", {2, 1, 8, 3, false, {1, 0}, {200, 100, 50, 10, 20, 30}, {}},
+         {30, 20, 10, 255, 50, 100, 200, 255}},
+        {"grey with alpha", {3, 1, 8, 4, false, {90, 100, 7, 0, 255, 255}, {}, {}},
+         {90, 90, 90, 100, 0, 0, 0, 0, 255, 255, 255, 255}},
+        {"grey", {2, 1, 8, 0, false, {90, 255}, {}, {}}, {90, 90, 90, 255, 255, 255, 255, 255}},
+        {"RGB with a tRNS colour",
+         {2, 1, 8, 2, false, {10, 20, 30, 200, 100, 50}, {}, {0, 10, 0, 20, 0, 30}},
+         {0, 0, 0, 0, 50, 100, 200, 255}},
+        {"16-bit RGBA",
+         {2, 1, 16, 6, false, {0x01, 0xC9, 0x80, 0x80, 0xFF, 0xFF, 0x64, 0xFA, 0x12, 0x34, 0, 0, 0, 0, 0, 0}, {}, {}},
+         {255, 128, 2, 101, 0, 0, 0, 0}},
+    };
+    TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder.WriteFile(L"case.png", EncodePng(c.png));
+        TBitmap bitmap;
+        LoadPngFile(folder / L"case.png", &bitmap);
+        ASSERT_EQ(bitmap.GetWidth(), int(c.png.width));
+        ASSERT_EQ(bitmap.GetHeight(), int(c.png.height));
+        EXPECT_EQ(bitmap.GetPixelFormat(), pf32bit);
+        EXPECT_EQ(Row(bitmap, 0), c.bgra);
+    }
+}
+
+// 9 by 9, so that every pass of the interlacing has pixels.
+TEST(PngReaderTest, AnInterlacedPictureArrivesRowByRow)
+{
+    RawPng png{9, 9, 8, 6, true, {}, {}, {}};
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 9; ++x)
+            png.samples.insert(png.samples.end(), {uint8_t(25 * x), uint8_t(25 * y), 99, uint8_t(250 - x - 10 * y)});
+    TempFolder folder;
+    folder.WriteFile(L"interlaced.png", EncodePng(png));
+    TBitmap bitmap;
+    LoadPngFile(folder / L"interlaced.png", &bitmap);
+    ASSERT_EQ(bitmap.GetWidth(), 9);
+    ASSERT_EQ(bitmap.GetHeight(), 9);
+    for (int y = 0; y < 9; ++y) {
+        std::vector<uint8_t> expected;
+        for (int x = 0; x < 9; ++x)
+            expected.insert(expected.end(), {99, uint8_t(25 * y), uint8_t(25 * x), uint8_t(250 - x - 10 * y)});
+        EXPECT_EQ(Row(bitmap, y), expected) << "row " << y;
+    }
+}
+
+// A decoder that reports a picture of no width: the bitmap takes the size and no pixel, and
+// nothing is thrown at the caller.
+TEST(PngReaderTest, APictureOfNoWidthGivesABitmapOfThatSize)
+{
+    TempFolder folder;
+    CopyFileW(BesideTestProgram(L"pngreader_child.exe").c_str(), (folder / L"pngreader_child.exe").c_str(), FALSE);
+    ASSERT_TRUE(CopyFileW(BesideTestProgram(L"fakepicrw\\picrw.dll").c_str(), (folder / L"picrw.dll").c_str(),
+                          FALSE));
+    folder.WriteFile(L"size.png", "0 3");   // the fake decoder reads the size from the file
+    EXPECT_EQ(RunChildOn(folder, folder / L"size.png"), "0 3 32 loaded");
+    folder.WriteFile(L"size.png", "2 1");
+    EXPECT_EQ(RunChildOn(folder, folder / L"size.png"), "2 1 32 loaded");
+}
+
+TEST(PngReaderTest, TheDecodersPathIsSpelledExactlyOrNotAtAll)
+{
+    struct Case {
+        const char* name;
+        unsigned codePage;
+        std::wstring path;
+        std::string expected;   // empty: refused
+    };
+    const Case cases[] = {
+        {"UTF-8, any letters", 65001, L"C:\\\u00c9t\u00e9\\\u65e5\u672c\\\u0141\\picrw.dll",
+         "C:\\\xc3\x89t\xc3\xa9\\\xe6\x97\xa5\xe6\x9c\xac\\\xc5\x81\\picrw.dll"},
+        {"UTF-8, an unpaired surrogate", 65001, L"C:\\\xd800x\\picrw.dll", ""},
+        {"1252, Western letters", 1252, L"C:\\\u00c9t\u00e9\\picrw.dll", "C:\\\xc9t\xe9\\picrw.dll"},
+        {"1252, a letter it has no byte for", 1252, L"C:\\\u65e5\\picrw.dll", ""},
+        {"1252, a letter it would best-fit", 1252, L"C:\\\u0100\\picrw.dll", ""},
+        {"932, Japanese", 932, L"C:\\\u65e5\u672c\\picrw.dll", "C:\\\x93\xfa\x96{\\picrw.dll"},
+        {"932, a Western letter", 932, L"C:\\\u00e9\\picrw.dll", ""},
+        {"empty", 1252, L"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PathInCodePage(c.path, c.codePage), c.expected);
+    }
+}

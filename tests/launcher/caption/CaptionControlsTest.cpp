@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -442,6 +443,32 @@ TEST_F(MainWindowCaptionTest, TheImagesPaintAboveTheBackgroundInTheOrderTheyWere
     EXPECT_EQ(shown.At(160, 20), InfoYellow);   // above the logo
     EXPECT_EQ(shown.At(249, 25), InfoYellow);
     EXPECT_EQ(shown.At(249, 26), BackgroundRgb);   // below its last row
+}
+
+// Half-transparent red (255, 0, 0, 128) over the background (40, 60, 90): the picture's colour
+// counts once, 128 of red, and the background shows through by 127/255.
+TEST_F(MainWindowCaptionTest, HalfTransparentPicturesShowTheirColourOnceOverTheBackground)
+{
+    WriteSkin();
+    WritePicture(L"Monitor\\big_bg02_for_tuning.png", SolidPng(1020, 60, BackgroundColour));
+    WritePicture(L"Monitor\\x\\x_n.png", SolidPng(24, 18, {255, 0, 0, 128}));
+    WritePicture(L"AppFrame\\KELV_logo01.png", Png(160, 20, [](int x, int) {
+        return x < 80 ? Rgba{0, 200, 0, 255} : Rgba{255, 0, 0, 128};
+    }));
+    MakeMainWindow();
+    const COLORREF expected = RGB(128 + 40 * 127 / 255, 60 * 127 / 255, 90 * 127 / 255);
+    auto nearExpected = [expected](COLORREF seen) {   // the platform's blend may round either way
+        return std::abs(GetRValue(seen) - GetRValue(expected)) <= 1 &&
+               std::abs(GetGValue(seen) - GetGValue(expected)) <= 1 &&
+               std::abs(GetBValue(seen) - GetBValue(expected)) <= 1;
+    };
+
+    const COLORREF button = Shown(MainForm->CloseButton);
+    EXPECT_PRED1(nearExpected, button) << std::hex << button;
+    PrintedPixels window(MainForm);
+    EXPECT_EQ(window.At(10, 10), LogoGreen);
+    EXPECT_PRED1(nearExpected, window.At(120, 10)) << std::hex << window.At(120, 10);
+    EXPECT_TRUE(m_boxes.seen.empty());
 }
 
 TEST_F(MainWindowCaptionTest, WithoutPicturesTheWindowIsStillBuiltWithEmptyControlsOfNoSize)

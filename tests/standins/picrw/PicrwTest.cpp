@@ -1,5 +1,7 @@
 #include "PngData.h"
 
+#include "PngFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -93,5 +95,42 @@ TEST(PicrwTest, DataThatIsNoPngFailsAndLeavesNothingToRelease)
         PngData data{};
         EXPECT_EQ(ReadPngEx(&data, ReadSome, &source), 0);
         EXPECT_EQ(data.Rows, nullptr);
+    }
+}
+
+// Any transparency in the file, an alpha channel or a tRNS chunk, gives RGBA rows; everything
+// else gives RGB rows. 16-bit samples are rounded to 8 bits: 0x01C9 is 2, not 1.
+TEST(PicrwTest, TheRowsHaveAlphaExactlyWhenTheFileHasTransparency)
+{
+    using testsupport::RawPng;
+    struct Case {
+        const char* name;
+        RawPng png;
+        int32_t colorType;
+        std::vector<uint8_t> pixels;
+    };
+    const Case cases[] = {
+        {"palette with tRNS", {2, 1, 8, 3, false, {1, 0}, {200, 100, 50, 10, 20, 30}, {128}}, PngColorRgba,
+         {10, 20, 30, 255, 200, 100, 50, 128}},
+        {"palette", {2, 1, 8, 3, false, {1, 0}, {200, 100, 50, 10, 20, 30}, {}}, PngColorRgb,
+         {10, 20, 30, 200, 100, 50}},
+        {"grey with alpha", {1, 1, 8, 4, false, {90, 100}, {}, {}}, PngColorRgba, {90, 90, 90, 100}},
+        {"grey with a tRNS value", {2, 1, 8, 0, false, {90, 7}, {}, {0, 7}}, PngColorRgba,
+         {90, 90, 90, 255, 7, 7, 7, 0}},
+        {"RGB with a tRNS colour", {1, 1, 8, 2, false, {1, 2, 3}, {}, {0, 1, 0, 2, 0, 3}}, PngColorRgba,
+         {1, 2, 3, 0}},
+        {"16-bit RGB", {1, 1, 16, 2, false, {0x01, 0xC9, 0x64, 0xFA, 0xFF, 0xFF}, {}, {}}, PngColorRgb,
+         {2, 101, 255}},
+        {"16-bit RGBA", {1, 1, 16, 6, false, {0x01, 0xC9, 0x80, 0x80, 0, 0, 0x64, 0xFA}, {}, {}}, PngColorRgba,
+         {2, 128, 0, 101}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Source source{testsupport::EncodePng(c.png)};
+        PngData data{};
+        ASSERT_EQ(ReadPngEx(&data, ReadSome, &source), 1);
+        EXPECT_EQ(data.ColorType, c.colorType);
+        EXPECT_EQ(Pixels(data), c.pixels);
+        FreePngData(&data);
     }
 }
