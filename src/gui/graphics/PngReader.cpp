@@ -144,14 +144,19 @@ void PngManager::ConvertRows(const PngData& data, TBitmap* bitmap, int bytesPerP
 
 }  // namespace
 
+unsigned long PathConversionFlags(unsigned codePage)
+{
+    // UTF-8 spells every valid path and takes no best-fit flag (the call fails with one); an
+    // unpaired surrogate is refused instead.
+    return codePage == CP_UTF8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
+}
+
 std::string PathInCodePage(const std::wstring& path, unsigned codePage)
 {
     if (path.empty()) return {};
-    // UTF-8 spells every valid path and takes no best-fit flag; an unpaired surrogate is refused.
-    const bool utf8 = codePage == CP_UTF8;
-    const DWORD flags = utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
+    const DWORD flags = PathConversionFlags(codePage);
     BOOL lossy = FALSE;
-    BOOL* usedDefault = utf8 ? nullptr : &lossy;
+    BOOL* usedDefault = codePage == CP_UTF8 ? nullptr : &lossy;   // must be null for UTF-8
     const int size = WideCharToMultiByte(codePage, flags, path.c_str(), int(path.size()), nullptr, 0, nullptr,
                                          usedDefault);
     if (size <= 0 || lossy) return {};

@@ -155,8 +155,8 @@ TEST(PngReaderTest, AnInterlacedPictureArrivesRowByRow)
     }
 }
 
-// A decoder that reports a picture of no width: the bitmap takes the size and no pixel, and
-// nothing is thrown at the caller.
+// A decoder that reports a picture of no width: the bitmap takes the size and no pixel; one
+// too big to allocate leaves the bitmap empty. Nothing is thrown at the caller.
 TEST(PngReaderTest, APictureOfNoWidthGivesABitmapOfThatSize)
 {
     TempFolder folder;
@@ -167,8 +167,12 @@ TEST(PngReaderTest, APictureOfNoWidthGivesABitmapOfThatSize)
     EXPECT_EQ(RunChildOn(folder, folder / L"size.png"), "0 3 32 loaded");
     folder.WriteFile(L"size.png", "2 1");
     EXPECT_EQ(RunChildOn(folder, folder / L"size.png"), "2 1 32 loaded");
+    folder.WriteFile(L"size.png", "65536 65536");   // 16 GiB of pixels: no DIB section holds them
+    EXPECT_EQ(RunChildOn(folder, folder / L"size.png"), "0 0 32 loaded");
 }
 
+// The platform refuses WC_NO_BEST_FIT_CHARS for UTF-8 (wine does not, so the flags are
+// checked as well as the spellings).
 TEST(PngReaderTest, TheDecodersPathIsSpelledExactlyOrNotAtAll)
 {
     struct Case {
@@ -192,4 +196,7 @@ TEST(PngReaderTest, TheDecodersPathIsSpelledExactlyOrNotAtAll)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(PathInCodePage(c.path, c.codePage), c.expected);
     }
+    EXPECT_EQ(PathConversionFlags(65001), static_cast<unsigned long>(WC_ERR_INVALID_CHARS));
+    EXPECT_EQ(PathConversionFlags(1252), static_cast<unsigned long>(WC_NO_BEST_FIT_CHARS));
+    EXPECT_EQ(PathConversionFlags(932), static_cast<unsigned long>(WC_NO_BEST_FIT_CHARS));
 }
