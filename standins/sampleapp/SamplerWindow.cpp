@@ -144,6 +144,18 @@ void RegisterWindowClass()
 
 }  // namespace
 
+bool UndimOnMaskClick(const MSG& msg)
+{
+    if (!g_dimmed || msg.message != WM_LBUTTONUP || !State().items[0].handle)
+        return false;
+    wchar_t name[32] = {};
+    GetClassNameW(msg.hwnd, name, 32);
+    if (lstrcmpW(name, L"TMaskForm") != 0)
+        return false;
+    ToggleMask(State().items[0].handle);
+    return true;
+}
+
 int32_t CallHost(uint32_t code, void* data)
 {
     HostState& state = State();
@@ -193,8 +205,10 @@ void AskHost(uint32_t index)
     if (window.background)
         DeleteObject(window.background);
     window.background = background.bitmap;
+    // The status label stands at x 150 on the information line, and the title "Far-Lane!" from
+    // x 90 reaches about x 158: the leading spaces keep the two texts apart.
     if (index == 0)
-        SetStatus(1, L"Sampler ready");
+        SetStatus(1, L"    Sampler ready");
 }
 
 }  // namespace sampler
