@@ -50,6 +50,9 @@ void ToggleMask(HWND window)
     CallHost(g_dimmed ? RequestHideMask : RequestShowMask, nullptr);
     g_dimmed = !g_dimmed;
     SetDlgItemTextW(window, DimButtonId, g_dimmed ? L"Undim" : L"Dim");
+    // The mask's end hands activation to the host's window; ours takes it back, on top of it.
+    if (!g_dimmed)
+        SetActiveWindow(window);
 }
 
 void Paint(HWND window, uint32_t index)

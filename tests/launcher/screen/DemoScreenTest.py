@@ -297,6 +297,8 @@ def main():
     except AssertionError as error:
         fault = str(error)
     if fault:
+        session = Session(args.session, args.state)
+        subprocess.run(["xwininfo", "-root", "-tree"], env=session.env())
         print("FAILED: " + fault + "\n(screenshots in " + args.state + ")", file=sys.stderr)
         return 1
     return 0
