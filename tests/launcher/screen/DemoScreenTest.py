@@ -266,6 +266,9 @@ def run_demo(args):
             return "windows named Sampler are left after the launcher ended"
         print("closed by its close button, exit code 0")
         return None
+    except AssertionError:
+        subprocess.run(["xwininfo", "-root", "-tree"], env=env)   # the windows as they stand
+        raise
     finally:
         if launcher.poll() is None:
             launcher.kill()
@@ -297,8 +300,6 @@ def main():
     except AssertionError as error:
         fault = str(error)
     if fault:
-        session = Session(args.session, args.state)
-        subprocess.run(["xwininfo", "-root", "-tree"], env=session.env())
         print("FAILED: " + fault + "\n(screenshots in " + args.state + ")", file=sys.stderr)
         return 1
     return 0
