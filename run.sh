@@ -14,14 +14,13 @@ wine=/usr/lib/wine/wine64
 launcher=build/x64/bin/Tapgrid.exe
 
 tools/setup.sh || fail "the setup step failed"
-say "building the launcher, the sample application and the sample skin (build/x64)"
-cmake --preset x64 >/dev/null || fail "configuring build/x64 failed"
-cmake --build --preset x64 -j "$(nproc)" --target demo_setup || fail "the build failed"
-
 # One demo at a time: the session is this run's until it ends.
 mkdir -p "$session"
 exec 9>"$session/run.lock"
 flock -n 9 || fail "the demo session ($session) is busy: another run.sh is running; stop it first"
+say "building the launcher, the sample application and the sample skin (build/x64)"
+cmake --preset x64 >/dev/null || fail "configuring build/x64 failed"
+cmake --build --preset x64 -j "$(nproc)" --target demo_setup || fail "the build failed"
 
 if [ -n "${DISPLAY:-}" ]; then
     say "starting the wine session on your display $DISPLAY"
