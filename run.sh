@@ -51,7 +51,7 @@ stop_launcher() {
     code=$?
     pid=
 }
-trap 'trap - INT TERM; stop_launcher; exit 130' INT TERM
+trap 'trap - INT TERM HUP; stop_launcher; exit 130' INT TERM HUP
 
 say "starting the launcher ($launcher)"
 setsid "$wine" "$launcher" </dev/null 9>&- &

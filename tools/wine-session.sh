@@ -36,10 +36,11 @@ start_xvfb() {
     start_compositor ":$number"
 }
 
-# xcompmgr on the session's own Xvfb; it is up once it owns the compositing selection.
+# xcompmgr on the session's own Xvfb; it is up once the window it makes with its compositing
+# selection exists.
 start_compositor() {
     if ! command -v xcompmgr >/dev/null; then
-        echo "wine-session: xcompmgr is missing (tools/setup.sh installs it); alpha windows stay unblended" >&2
+        echo "wine-session: xcompmgr is missing (tools/setup.sh installs it)" >&2
         return 0
     fi
     DISPLAY=$1 xcompmgr </dev/null >"$state/xcompmgr.log" 2>&1 &
