@@ -3,10 +3,10 @@
 
     make_skin.py FOLDER
 
-Every picture is opaque except the mask. The background's cut-away corners are opaque magenta,
-and its area below the caption strip encodes its own coordinates: red = x % 256,
-green = y % 256, blue = 0x80 | (x // 256) << 2 | (y // 256), so a copy of any part of it
-tells where it came from. No pixel has the grey of the platform's button face."""
+Every picture is opaque except the mask and the information line's lead-in. The background's
+cut-away corners are opaque magenta, and its area below the caption strip encodes its own
+coordinates: red = x % 256, green = y % 256, blue = 0x80 | (x // 256) << 2 | (y // 256), so a
+copy of any part of it tells where it came from. No pixel has the grey of the platform's button face."""
 import os
 import struct
 import sys
@@ -38,6 +38,11 @@ def solid(colour):
     return lambda x, y: colour
 
 
+def info_line(x, y):
+    # Transparent under the tail of the title that ends near it; then a dark strip for the status.
+    return (0, 0, 0, 0) if x < 14 else (22, 25, 32, 255)
+
+
 def background(x, y):
     radius = 8
     cx = min(x, WIDTH - 1 - x)
@@ -62,7 +67,7 @@ pictures = {
     "image/Monitor/x/small_o.png": (28, 18, solid((100, 140, 240, 255))),
     "image/Monitor/x/small_un.png": (28, 18, solid((100, 100, 100, 255))),
     "image/AppFrame/KELV_logo01.png": (80, 20, solid((30, 160, 90, 255))),
-    "image/AppFrame/APInfoLine.png": (200, 16, solid((230, 180, 40, 255))),
+    "image/AppFrame/APInfoLine.png": (214, 16, info_line),
     "image/left_bg01.png": (20, 100, solid((90, 40, 160, 255))),
     "image/right_bg01.png": (20, 100, solid((40, 120, 160, 255))),
     "image/Monitor/popup_black_bg.png": (16, 16, solid((0, 0, 0, 144))),

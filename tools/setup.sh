@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
     cmake ninja-build python3 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
     g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix googletest
-    wine64 fonts-wine xvfb xauth x11-apps imagemagick util-linux
+    wine64 fonts-wine xvfb xauth x11-apps xcompmgr xdotool imagemagick util-linux
 )
 missing=()
 for p in "${packages[@]}"; do

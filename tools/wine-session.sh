@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The wine session of one build tree: a project-local prefix, one persistent wineserver and,
-# when no display is set, an own Xvfb.
+# when no display is set, an own Xvfb with a compositing manager (so per-pixel alpha windows
+# are blended as on Windows; a user's display is left as it is).
 #   wine-session.sh start|ensure|stop|env <build-dir>
 # `env` prints the variables a wine program of that build needs (for eval).
 set -u
@@ -32,6 +33,31 @@ start_xvfb() {
     read -r -t 20 number < "$fifo" || { echo "wine-session: Xvfb did not start" >&2; return 1; }
     rm -f "$fifo"
     echo ":$number" > "$state/display"
+    start_compositor ":$number"
+}
+
+# xcompmgr on the session's own Xvfb; it is up once the window it makes with its compositing
+# selection exists.
+start_compositor() {
+    if ! command -v xcompmgr >/dev/null; then
+        echo "wine-session: xcompmgr is missing (tools/setup.sh installs it)" >&2
+        return 0
+    fi
+    DISPLAY=$1 xcompmgr </dev/null >"$state/xcompmgr.log" 2>&1 &
+    echo $! > "$state/xcompmgr.pid"
+    local i
+    for i in $(seq 100); do
+        DISPLAY=$1 xdotool search --name '^xcompmgr$' >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    echo "wine-session: xcompmgr did not start" >&2
+    return 1
+}
+
+stop_compositor() {
+    [ -f "$state/xcompmgr.pid" ] || return 0
+    kill "$(cat "$state/xcompmgr.pid")" 2>/dev/null
+    rm -f "$state/xcompmgr.pid"
 }
 
 quiet() { "$@" </dev/null >/dev/null 2>&1; }
@@ -73,6 +99,7 @@ case $action in
     _stop)
         quiet "$server" -k
         quiet "$server" -w
+        stop_compositor
         if [ -f "$state/xvfb.pid" ]; then
             kill "$(cat "$state/xvfb.pid")" 2>/dev/null
             rm -f "$state/xvfb.pid" "$state/display"

@@ -44,6 +44,10 @@ void SAMPLER_REGISTER_CALL HookMessage(void* self, MSG* msg, unsigned char* hand
             *handled = static_cast<unsigned char>(plan.hookHandled);
         return;
     }
+    if (UndimOnMaskClick(*msg)) {
+        *handled = 1;
+        return;
+    }
     // Keyboard navigation inside our first window, which the host's loop would not do.
     HWND first = State().items[0].handle;
     if (first && msg->message >= WM_KEYFIRST && msg->message <= WM_KEYLAST &&

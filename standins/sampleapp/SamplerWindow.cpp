@@ -50,6 +50,9 @@ void ToggleMask(HWND window)
     CallHost(g_dimmed ? RequestHideMask : RequestShowMask, nullptr);
     g_dimmed = !g_dimmed;
     SetDlgItemTextW(window, DimButtonId, g_dimmed ? L"Undim" : L"Dim");
+    // The mask's end hands activation to the host's window; ours takes it back, on top of it.
+    if (!g_dimmed)
+        SetActiveWindow(window);
 }
 
 void Paint(HWND window, uint32_t index)
@@ -144,6 +147,18 @@ void RegisterWindowClass()
 
 }  // namespace
 
+bool UndimOnMaskClick(const MSG& msg)
+{
+    if (!g_dimmed || msg.message != WM_LBUTTONUP || !State().items[0].handle)
+        return false;
+    wchar_t name[32] = {};
+    GetClassNameW(msg.hwnd, name, 32);
+    if (lstrcmpW(name, L"TMaskForm") != 0)
+        return false;
+    ToggleMask(State().items[0].handle);
+    return true;
+}
+
 int32_t CallHost(uint32_t code, void* data)
 {
     HostState& state = State();
@@ -193,8 +208,10 @@ void AskHost(uint32_t index)
     if (window.background)
         DeleteObject(window.background);
     window.background = background.bitmap;
+    // The status label stands at x 150 on the information line, and the title "Far-Lane!" from
+    // x 90 reaches about x 158: the leading spaces keep the two texts apart.
     if (index == 0)
-        SetStatus(1, L"Sampler ready");
+        SetStatus(1, L"    Sampler ready");
 }
 
 }  // namespace sampler

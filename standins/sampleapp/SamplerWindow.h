@@ -13,6 +13,9 @@ void CreateAppWindows(HWND hostWindow);
 // status; done once per window, when it is first shown or when the plan asks for it earlier.
 void AskHost(uint32_t index);
 
+// The mask covers our windows, the Undim button with them: a click on it removes it.
+bool UndimOnMaskClick(const MSG& msg);
+
 // A host request, logged with its result.
 int32_t CallHost(uint32_t code, void* data);
 

@@ -431,7 +431,7 @@ TEST(LoadMainAppTest, DemoSetupRegistersTheApplicationTheLauncherShows)
     for (const std::string& line : result.debugLines)
         probe.push_back(ParseLogLine(line));
     LogEntry entry = OnlyEntry(probe);
-    EXPECT_EQ(entry.Text("DisplayName"), "Sky-Lane!");
+    EXPECT_EQ(entry.Text("DisplayName"), "Far-Lane!");
 
     wchar_t appId[32] = {};
     GetPrivateProfileStringW(L"Setup", L"AppID", L"", appId, 32,

@@ -84,7 +84,7 @@ TEST(SampleAppTest, OneOwnedPopupAsksForSizeBackgroundAndStatusWhenFirstShown)
     EXPECT_EQ(requests[1].Text("width"), "600");
     EXPECT_EQ(requests[1].Text("height"), "400");
     EXPECT_EQ(requests[2].Text("state"), "1");
-    EXPECT_EQ(requests[2].Text("text"), "Sampler_ready");
+    EXPECT_EQ(requests[2].Text("text"), "____Sampler_ready");
 
     // The sample's log: every command, and what the host answered.
     EXPECT_EQ(Codes(EntriesOf(run.sample, "command")),
