@@ -335,6 +335,8 @@ void TControl::Dispatch(void* message)
         return;
     case WM_RBUTTONUP: DefaultHandler(message); DoMouseUp(m, mbRight); return;
     case WM_MBUTTONUP: DefaultHandler(message); DoMouseUp(m, mbMiddle); return;
+    case CM_MOUSEENTER: MouseEnter(); return;
+    case CM_MOUSELEAVE: MouseLeave(); return;
     case WM_MOUSEMOVE:
         DefaultHandler(message);
         if (!ControlStyle.Contains(csNoStdEvents))
@@ -411,4 +413,14 @@ void TControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
 void TControl::MouseMove(TShiftState shift, int x, int y)
 {
     OnMouseMove(this, shift, x, y);
+}
+
+void TControl::MouseEnter()
+{
+    OnMouseEnter(this);
+}
+
+void TControl::MouseLeave()
+{
+    OnMouseLeave(this);
 }

@@ -108,7 +108,9 @@ public:
     TMouseEvent OnMouseDown;
     TMouseEvent OnMouseUp;
     TMouseMoveEvent OnMouseMove;
-    TNotifyEvent OnMouseEnter;   // declared for published use; graphic controls do not track it
+    // A graphic control's fire as its parent window sees the pointer come over it and leave it
+    // (CM_MOUSEENTER, CM_MOUSELEAVE); a windowed control fires them from its own tracking.
+    TNotifyEvent OnMouseEnter;
     TNotifyEvent OnMouseLeave;
     TNotifyEvent OnResize;
 
@@ -122,6 +124,9 @@ protected:
     virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
     virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
     virtual void MouseMove(TShiftState shift, int x, int y);
+    // CM_MOUSEENTER and CM_MOUSELEAVE: fire OnMouseEnter and OnMouseLeave.
+    virtual void MouseEnter();
+    virtual void MouseLeave();
 
     // The size chain of SetBounds: CanResize, then with AutoSize on CanAutoSize through
     // DoCanAutoSize (which keeps the width for alTop/alBottom and the height for alLeft/alRight).

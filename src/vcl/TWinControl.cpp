@@ -2,8 +2,10 @@
 #include "vcl/TWinControl.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "vcl/Exception.h"
+#include "vcl/MouseTracking.h"
 #include "vcl/TApplication.h"
 #include "vcl/UniqueHandle.h"
 
@@ -241,6 +243,8 @@ void TWinControl::InsertControl(TControl* control)
 void TWinControl::RemoveControl(TControl* control)
 {
     control->InvalidateControl(true);
+    if (m_mouseControl == control)
+        m_mouseControl = nullptr;   // it goes: no leave to report
     if (auto* window = dynamic_cast<TWinControl*>(control)) {
         if (window->m_handle && !GetComponentState().Contains(csDestroying))
             window->DestroyHandle();   // a window without its parent window has no place
@@ -385,6 +389,11 @@ bool TWinControl::CanFocus() const
 
 void TWinControl::WndProc(TMessage& message)
 {
+    if (message.Msg == WM_MOUSEMOVE)
+        SetMouseControl(
+            ControlAtPos(TPoint(MessageX(message.LParam), MessageY(message.LParam)), true));
+    else if (message.Msg == WM_MOUSELEAVE)
+        SetMouseControl(nullptr);
     if (IsMouseMessage(message.Msg) && message.Msg != WM_MOUSEWHEEL &&
         message.Msg != WM_MOUSEHWHEEL && IsControlMouseMsg(message)) {
         if (message.Result == 0 && m_handle)
@@ -392,6 +401,21 @@ void TWinControl::WndProc(TMessage& message)
         return;
     }
     TControl::WndProc(message);
+}
+
+// Graphic controls have no window to be told of the pointer: the parent tells them.
+void TWinControl::SetMouseControl(TControl* control)
+{
+    if (control == m_mouseControl)
+        return;
+    if (TControl* left = std::exchange(m_mouseControl, control))
+        left->Perform(CM_MOUSELEAVE);
+    if (!control || m_mouseControl != control)
+        return;   // none entered, or a leave handler took it away
+    // the system reports the pointer leaving the window, which leaves the control too
+    TRACKMOUSEEVENT request{sizeof request, TME_LEAVE, GetHandle(), HOVER_DEFAULT};
+    RequestMouseTracking(request);
+    control->Perform(CM_MOUSEENTER);
 }
 
 // A graphic child under the pointer, or the one holding the capture, gets the message in its

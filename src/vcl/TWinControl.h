@@ -92,6 +92,8 @@ protected:
 private:
     LRESULT MainWndProc(UINT msg, WPARAM wParam, LPARAM lParam);
     bool IsControlMouseMsg(TMessage& message);
+    // Leaves the graphic child the pointer was over and enters control (null: none).
+    void SetMouseControl(TControl* control);
     void WMPaint(TMessage& message);
     void PaintDoubleBuffered();
     void WMEraseBkgnd(TMessage& message);
@@ -101,6 +103,9 @@ private:
     HWND m_handle = nullptr;
     std::vector<TControl*> m_controls;      // graphic children
     std::vector<TWinControl*> m_winControls;
+    // The graphic child (enabled or not) under the pointer as the last mouse move placed it;
+    // null over none of them and once the pointer left the window.
+    TControl* m_mouseControl = nullptr;
     bool m_doubleBuffered = false;
     bool m_tabStop = false;
 };

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "vcl/MouseTracking.h"
 #include "vcl/TForm.h"
 #include "vcl/TGraphicControl.h"
 
@@ -150,6 +151,55 @@ TEST_F(MouseFixture, PointerOutsideEveryChildReachesTheFormItself)
 
     EXPECT_EQ(log, Log{"form down 150,100 ssLeft"});
     EXPECT_TRUE(formCaptured);
+}
+
+// Graphic controls have no window of their own to hear the pointer come and go: their parent
+// window tells them, leaving the window included.
+TEST_F(MouseFixture, GraphicChildrenHearThePointerComeAndGo)
+{
+    std::vector<TRACKMOUSEEVENT> tracked;
+    ScopedTrackMouseEventHandler recorder{[&](TRACKMOUSEEVENT& request) {
+        tracked.push_back(request);
+        return TRUE;
+    }};
+    TRecorder* second = Add("second", Bounds(100, 20, 50, 30));
+    TRecorder* hidden = Add("hidden", Bounds(200, 20, 50, 30));
+    hidden->SetVisible(false);
+    struct Watcher {
+        Log* log;
+        void Entered(TObject* sender) { log->push_back(Name(sender) + " enter"); }
+        void Left(TObject* sender) { log->push_back(Name(sender) + " leave"); }
+        static std::string Name(TObject* sender)
+        {
+            return static_cast<TControl*>(sender)->GetLeft() == 10 ? "first" : "other";
+        }
+    } watcher{&log};
+    for (TControl* control : {static_cast<TControl*>(first), static_cast<TControl*>(second),
+                              static_cast<TControl*>(hidden)}) {
+        control->OnMouseEnter = TNotifyEvent(&watcher, &Watcher::Entered);
+        control->OnMouseLeave = TNotifyEvent(&watcher, &Watcher::Left);
+    }
+
+    Send(WM_MOUSEMOVE, 0, 5, 5);       // over the form alone
+    EXPECT_TRUE(log.empty());
+    Send(WM_MOUSEMOVE, 0, 15, 25);     // onto first
+    Send(WM_MOUSEMOVE, 0, 20, 30);     // still on it
+    ASSERT_EQ(tracked.size(), 1u);     // the window's leave report will leave it too
+    EXPECT_EQ(tracked[0].dwFlags, DWORD(TME_LEAVE));
+    EXPECT_EQ(tracked[0].hwndTrack, window);
+    Send(WM_MOUSEMOVE, 0, 110, 30);    // straight onto second
+    Send(WM_MOUSEMOVE, 0, 210, 30);    // onto the hidden one: the form alone
+    second->SetEnabled(false);
+    Send(WM_MOUSEMOVE, 0, 110, 30);    // a disabled control hears it too
+    SendMessageW(window, WM_MOUSELEAVE, 0, 0);
+    Send(WM_MOUSEMOVE, 0, 15, 25);
+    delete first;                      // it goes while the pointer is on it: nothing to tell
+    Send(WM_MOUSEMOVE, 0, 5, 5);
+
+    // entering comes before the move it was seen in; a disabled control gets no moves
+    EXPECT_EQ(log, (Log{"first enter", "first move 5,5", "first move 10,10", "first leave",
+                        "other enter", "second move 10,10", "other leave", "other enter",
+                        "other leave", "first enter", "first move 5,5"}));
 }
 
 // A control whose CanResize and CanAutoSize answers are set by the test.

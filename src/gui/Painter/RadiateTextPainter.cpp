@@ -2,6 +2,7 @@
 #include "gui/Painter/RadiateTextPainter.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "gui/Painter/SavedFontColor.h"
 #include "gui/graphics/Image.h"
@@ -19,6 +20,8 @@ public:
     PlaneOwner(const PlaneOwner&) = delete;
     PlaneOwner& operator=(const PlaneOwner&) = delete;
     IntensityPlane Get() const { return m_plane; }
+    // Hands the plane over: it is no longer freed here.
+    IntensityPlane Release() { return std::exchange(m_plane, nullptr); }
 
 private:
     IntensityPlane m_plane;
@@ -171,17 +174,18 @@ IntensityPlane TRadiateTextPainter::GlowPlane(TBitmap* bitmap, const TRect& rect
     IntensityPlane luminance = nullptr;
     LuminancePlane(bitmap, rect, luminance);
     PlaneOwner source(luminance, h);
-    IntensityPlane glow = nullptr;
-    AllocPlane(glow, h, w);
+    IntensityPlane made = nullptr;
+    AllocPlane(made, h, w);
+    PlaneOwner glow(made, h);   // freed if building the filter throws
 
     // Rounded to floats, so the cached kernel lives as long as the two bytes stay the same.
     m_filterFactory->SetSpread(static_cast<float>(Spread * (1.0 / 255)));
     m_filterFactory->SetOpacity(static_cast<float>(Opacity * (1.0 / 255)));
     const auto r = static_cast<int32_t>(Radius);
     Filter* filter = m_filterFactory->CreateFilter(r, r);
-    ApplyFilter(filter, source.Get(), 0, 0, h, w, glow, 0, 0);
+    ApplyFilter(filter, source.Get(), 0, 0, h, w, glow.Get(), 0, 0);
     m_filterFactory->ReleaseFilter(filter);
-    return glow;
+    return glow.Release();
 }
 
 template <typename Target, typename Char>

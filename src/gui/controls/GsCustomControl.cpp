@@ -2,6 +2,8 @@
 // and painting through an off-screen bitmap.
 #include "gui/controls/GsCustomControl.h"
 
+#include <utility>
+
 #include "gui/controls/GsWidget.h"
 #include "vcl/ContractAssert.h"
 #include "vcl/MouseTracking.h"
@@ -112,9 +114,31 @@ void GsCustomControl::WndProc(TMessage& message)
         return;
     case WM_CAPTURECHANGED:
         m_pressed = false;
+        if (!m_releasingCapture)
+            CaptureLost();
         break;
+    case WM_LBUTTONUP: {
+        // the release gives up our capture on its way to the click: that ends no press early
+        struct Releasing {
+            bool& flag;
+            bool was = std::exchange(flag, true);
+            ~Releasing() { flag = was; }
+        } releasing{m_releasingCapture};
+        TCustomControl::WndProc(message);
+        return;
+    }
     }
     TCustomControl::WndProc(message);
+}
+
+// Another window took the capture (a popup, a message box, another application): no release
+// will reach us, so the press ends here, all the way down the widgets, with one repaint.
+void GsCustomControl::CaptureLost()
+{
+    if (!m_widget)
+        return;
+    m_widget->CaptureLost();
+    Invalidate();
 }
 
 void GsCustomControl::TrackMouse()

@@ -75,6 +75,8 @@ protected:
 
     void WMMouseHover(TMessage& message);
     void WMMouseLeave(TMessage& message);
+    // The capture went to another window: every widget's press ends.
+    void CaptureLost();
 
     TBitmap* m_inputBkgnd = nullptr;   // not owned: the owner keeps it alive
 
@@ -83,6 +85,7 @@ private:
     bool m_hovered = false;
     bool m_keyDown = false;
     bool m_pressed = false;
+    bool m_releasingCapture = false;   // a left release is giving up our capture itself
     uint32_t m_repeatInterval = 200;   // milliseconds of rest before the next hover report
 };
 

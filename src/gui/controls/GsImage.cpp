@@ -1,8 +1,6 @@
 // The image control's settings, sizing and drawing.
 #include "gui/controls/GsImage.h"
 
-#include <algorithm>
-
 #include "gui/graphics/Image.h"
 #include "vcl/TBitmap.h"
 
@@ -92,18 +90,20 @@ void GsImage::RenderTo(TBitmap* bitmap)
 void GsImage::DrawOnLayer(TBitmap* bitmap, bool)
 {
     TBitmap* picture = m_picture->GetBitmap();
-    if (picture->GetEmpty())
-        return;   // nothing to blend, and the blend takes only 32-bit layers
+    if (picture->GetEmpty() || GetWidth() <= 0 || GetHeight() <= 0)
+        return;   // nothing to blend
     const TRect bounds(GetLeft(), GetTop(), GetLeft() + GetWidth(), GetTop() + GetHeight());
-    if (picture->GetPixelFormat() != pf32bit) {
-        // No alpha to blend with: an opaque copy of the area the picture covers.
-        const TRect covered(bounds.Left, bounds.Top,
-                            bounds.Left + std::min(bounds.Width(), picture->GetWidth()),
-                            bounds.Top + std::min(bounds.Height(), picture->GetHeight()));
-        CopyBitmapRect(bitmap, covered, picture, TPoint(0, 0));
+    if (picture->GetPixelFormat() == pf32bit) {
+        BlendPremultipliedClipped(bitmap, bounds, picture, TPoint(0, 0), 255);
         return;
     }
-    BlendPremultipliedClipped(bitmap, bounds, picture, TPoint(0, 0), 255);
+    // No alpha channel: an opaque picture, stretched over our bounds as Paint draws it.
+    TBitmap stretched;
+    stretched.SetPixelFormat(pf24bit);
+    stretched.SetSize(GetWidth(), GetHeight());
+    stretched.GetCanvas()->StretchDraw(TRect(0, 0, GetWidth(), GetHeight()), picture);
+    MakeOpaque32Bit(&stretched);
+    BlendPremultipliedClipped(bitmap, bounds, &stretched, TPoint(0, 0), 255);
 }
 
 }  // namespace gs

@@ -34,6 +34,7 @@ public:
     virtual void RenderTo(TBitmap* bitmap);
     // Blends the picture at full opacity into our bounds on a layer whose origin is at the
     // caller's corner; the alpha settings are not used and an image has no children to draw.
+    // A picture that is not 32-bit has no alpha: it is drawn opaque, stretched as Paint does.
     virtual void DrawOnLayer(TBitmap* bitmap, bool drawChildren);
 
     void PictureChanged(TObject* sender);

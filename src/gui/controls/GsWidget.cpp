@@ -19,13 +19,8 @@ GsWidget::~GsWidget()
             delete child;
         }
     }
-    if (Parent) {
-        Parent->RemoveChild(this);
-        if (Parent->Capture == this)
-            Parent->Capture = nullptr;
-        if (Parent->CaptureObserver == this)
-            Parent->CaptureObserver = nullptr;
-    }
+    if (Parent)
+        Parent->RemoveChild(this);   // which also drops its capture of us
 }
 
 bool GsWidget::HitTest(int x, int y)
@@ -39,13 +34,21 @@ void GsWidget::SetParent(GsWidget* parent)
 {
     if (parent == Parent)
         return;
-    if (parent && IsSelfOrAncestorOf(parent))
-        return;   // a cycle would make drawing and destruction recurse without end
+    if (parent && !CanJoin(parent, false))
+        return;
     if (Parent)
         Parent->RemoveChild(this);
-    Parent = parent;
     if (parent)
         parent->AddChild(this);
+}
+
+bool GsWidget::CanJoin(const GsWidget* parent, bool parentless) const
+{
+    if (IsSelfOrAncestorOf(parent))
+        return false;   // a cycle would make drawing and destruction recurse without end
+    if (Owner)
+        return false;   // a root widget belongs to its control, which destroys it
+    return !parentless || !Parent || Parent == parent;   // one parent at a time
 }
 
 void GsWidget::SetLeft(int value) { Left = value; }
@@ -159,19 +162,27 @@ void GsWidget::SetAlphaValue(uint8_t value)
 
 void GsWidget::AddChild(GsWidget* child)
 {
-    if (!child || child == this)
+    if (!child || !child->CanJoin(this, true))
         return;
     if (!Children)
         Children = std::make_unique<std::vector<GsWidget*>>();
     if (std::find(Children->begin(), Children->end(), child) != Children->end())
         return;
     Children->push_back(child);
+    child->Parent = this;
 }
 
 void GsWidget::RemoveChild(GsWidget* child)
 {
-    if (Children)
-        std::erase(*Children, child);
+    if (!Children || std::find(Children->begin(), Children->end(), child) == Children->end())
+        return;
+    std::erase(*Children, child);
+    if (child->Parent == this)
+        child->Parent = nullptr;
+    if (Capture == child)
+        Capture = nullptr;
+    if (CaptureObserver == child)
+        CaptureObserver = nullptr;
 }
 
 bool GsWidget::IsEligibleTarget(int x, int y)
@@ -321,6 +332,18 @@ void GsWidget::MouseLeave()
     OnMouseLeave(this);
 }
 
+void GsWidget::CaptureLost()
+{
+    if (Children) {
+        for (GsWidget* child : *Children)
+            child->CaptureLost();
+    }
+    Capture = nullptr;
+    DoCaptureLost();
+}
+
+void GsWidget::DoCaptureLost() {}
+
 void GsWidget::Click()
 {
     DoClick();
@@ -330,7 +353,8 @@ void GsWidget::Click()
 void GsWidget::DrawImage(TBitmap* target, const TPoint& point, TBitmap* image)
 {
     if (image->GetEmpty())
-        return;   // nothing to draw, and the blends take only 32-bit layers
+        return;   // nothing to draw
+    MakeOpaque32Bit(image);   // a picture without an alpha channel is an opaque one
     const TRect rect(point.X, point.Y, point.X + image->GetWidth(),
                      point.Y + image->GetHeight());
     const TPoint origin(0, 0);

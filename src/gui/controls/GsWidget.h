@@ -72,7 +72,8 @@ public:
     // (x, y) in the parent's coordinates; right and bottom edges are outside.
     virtual bool HitTest(int x, int y);
     virtual void ChildCaptured(GsWidget* child);
-    // Moves the widget into parent's children; refuses itself and its own descendants.
+    // Moves the widget into parent's children; refuses itself, its own descendants, and for a
+    // root widget of a control any parent.
     virtual void SetParent(GsWidget* parent);
     virtual void SetLeft(int value);
     virtual void SetTop(int value);
@@ -94,6 +95,9 @@ public:
     virtual void DoClick();
     virtual bool CanAutoSize(int& width, int& height);
     virtual bool CanResize(int& width, int& height);
+    // Ends a press of this widget alone when the owner lost the mouse capture; nothing here.
+    // No repaint: the owner repaints once for the whole tree.
+    virtual void DoCaptureLost();
 
     void Paint(TBitmap* bitmap) { Draw(bitmap); }
     // Draws through the bitmap canvas's viewport origin and clip, restored before returning.
@@ -105,8 +109,12 @@ public:
     bool CheckNewSize(int& width, int& height);
     void SetAlphaValue(uint8_t value);
 
-    // Ignores null, itself and a widget already in the list (it would be destroyed twice).
+    // Appends child and makes this its Parent, under SetParent's rules: a widget that has
+    // another parent, this widget or one of its ancestors, or a control's root widget is
+    // refused (each would be destroyed twice or drawn without end), as is null; a child
+    // already listed stays where it is.
     void AddChild(GsWidget* child);
+    // Takes child out of the list; it keeps no Parent, and no capture of ours points at it.
     void RemoveChild(GsWidget* child);
     GsWidget* ChildAt(int x, int y);   // own coordinates; the topmost eligible child
 
@@ -123,17 +131,24 @@ public:
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
     void MouseEnter();
     void MouseLeave();
+    // The owner control lost the mouse capture to another window: every capture in this
+    // subtree goes and every widget's press ends (DoCaptureLost), without repaint requests.
+    void CaptureLost();
     void Click();
     bool IsHovered() const { return Hovered; }
 
-    // Draws a 32-bit image at point (widget coordinates) with AlphaFormat and AlphaValue. The
-    // image may be premultiplied in place: hand it a scratch copy.
+    // Draws a 32-bit image at point (widget coordinates) with AlphaFormat and AlphaValue; an
+    // image of another format has no alpha channel and is drawn opaque. The image may be
+    // converted or premultiplied in place: hand it a scratch copy.
     void DrawImage(TBitmap* target, const TPoint& point, TBitmap* image);
 
 private:
     bool TakesMouse() const { return Enabled && !MouseIgnore && Visible; }
     bool IsEligibleTarget(int x, int y);
     bool IsSelfOrAncestorOf(const GsWidget* widget) const;
+    // Whether this widget may become a child of parent; parentless: only when it has no other
+    // parent (AddChild), otherwise its current parent is left first (SetParent).
+    bool CanJoin(const GsWidget* parent, bool parentless) const;
 };
 
 }  // namespace gs

@@ -2,6 +2,7 @@
 // hit test by alpha.
 #include "gui/controls/WdgButton.h"
 
+#include "gui/graphics/Image.h"
 #include "vcl/TBitmap.h"
 
 namespace gs {
@@ -61,9 +62,11 @@ void WdgButton::DrawSelf(TBitmap* bitmap, const TRect& rect)
     TBitmap* image = m_appearance->GetBitmap(int32_t(state));
     if (IsEmptyBitmap(image))
         return;   // no picture: nothing to draw the text on, and the blends take none
-    // The caption goes on a copy: the appearance's bitmaps are never drawn on.
+    // The caption goes on a copy: the appearance's bitmaps are never drawn on. A picture
+    // without an alpha channel is drawn as an opaque one, as HitTest takes it.
     TBitmap copy;
     copy.Assign(image);
+    MakeOpaque32Bit(&copy);
     if (!Text.empty())
         DrawText(&copy, int32_t(state));
     DrawImage(bitmap, rect.TopLeft(), &copy);
@@ -94,6 +97,12 @@ void WdgButton::DoMouseUp(TMouseButton, TShiftState, int, int)
         return;
     Pressed = false;
     Invalidate();
+}
+
+// Another window took the capture: no release will come to end the press.
+void WdgButton::DoCaptureLost()
+{
+    Pressed = false;
 }
 
 // Pressed stays: coming back with the button still held draws Sunken again.

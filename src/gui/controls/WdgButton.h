@@ -18,7 +18,8 @@ public:
     ~WdgButton() override;
 
     GsCtrlState DrawnState = GsCtrlState::Raised;   // chosen by the last DrawSelf
-    bool Pressed = false;   // the left button went down on us and has not come up
+    // The left button went down on us and has not come up, nor has the capture gone elsewhere.
+    bool Pressed = false;
 
     // Owned; the widget follows the size of the Raised bitmap.
     GsButtonAppearance* GetAppearance() const { return m_appearance.get(); }
@@ -34,6 +35,8 @@ public:
     void DoMouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void DoMouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
     void DoMouseLeave() override;
+    // Ends the press (no repaint of its own).
+    void DoCaptureLost() override;
     // The text effect's painter, which the effect keeps owning.
     TTextPainter* GetTextPainter(int32_t state) override;
 

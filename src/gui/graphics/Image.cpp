@@ -133,9 +133,12 @@ void BlendPremultipliedClipped(TBitmap* target, const TRect& rect, TBitmap* laye
 
 void CopyFromCanvas(TCanvas* canvas, TBitmap* bitmap, const TRect& rect)
 {
-    if (rect.IsEmpty()) return;   // a copy of inverted extents would mirror
+    if (rect.Right < rect.Left || rect.Bottom < rect.Top)
+        return;   // inverted extents have no size to take, and their copy would mirror
     bitmap->SetSize(rect.Width(), rect.Height());
     canvas->SetCopyMode(cmSrcCopy);
+    if (rect.IsEmpty())
+        return;   // sized to nothing: no pixels to copy
     TCanvas* into = bitmap->GetCanvas();
     into->SetCopyMode(cmSrcCopy);
     into->CopyRect(TRect(0, 0, rect.Width(), rect.Height()), canvas, rect);
@@ -185,4 +188,16 @@ void PremultiplyAlpha(TBitmap* bitmap)
     const Rows rows(bitmap);
     for (int row = 0; row < bitmap->GetHeight(); ++row)
         pixelrows::Premultiply(rows[row], bitmap->GetWidth());
+}
+
+void MakeOpaque32Bit(TBitmap* bitmap)
+{
+    if (bitmap->GetPixelFormat() == pf32bit) return;
+    bitmap->SetPixelFormat(pf32bit);   // a device-format bitmap keeps whatever its 4th byte held
+    if (bitmap->GetEmpty()) return;
+    const Rows rows(bitmap);
+    for (int row = 0; row < bitmap->GetHeight(); ++row) {
+        uint8_t* pixel = rows[row];
+        for (int column = 0; column < bitmap->GetWidth(); ++column) pixel[4 * column + 3] = 255;
+    }
 }

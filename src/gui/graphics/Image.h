@@ -33,7 +33,8 @@ void BlendStraightClipped(TBitmap* target, const TRect& rect, TBitmap* source,
 void BlendPremultipliedClipped(TBitmap* target, const TRect& rect, TBitmap* layer,
                                const TPoint& origin, uint8_t opacity);
 
-// Sizes the bitmap to the rectangle (its format unchanged) and copies the canvas area into it.
+// Sizes the bitmap to the rectangle (its format unchanged, an empty rectangle included) and
+// copies the canvas area into it. An inverted rectangle changes nothing.
 void CopyFromCanvas(TCanvas* canvas, TBitmap* bitmap, const TRect& rect);
 // Copies the bitmap area of the rectangle's size at origin onto the canvas rectangle.
 void CopyToCanvas(TCanvas* canvas, const TRect& rect, TBitmap* bitmap, const TPoint& origin);
@@ -49,6 +50,11 @@ void DrawPremultiplied(TCanvas* canvas, const TRect& rect, TBitmap* graphic,
 // c := c * a / 255, truncated, on a 32-bit bitmap; other formats are left alone. The alpha
 // format flag is not changed.
 void PremultiplyAlpha(TBitmap* bitmap);
+
+// A picture of any format but pf32bit has no alpha channel: it becomes 32-bit with its colours
+// and alpha 255 everywhere, so the premultiplied blends draw it as the opaque picture it is.
+// A 32-bit bitmap is left alone.
+void MakeOpaque32Bit(TBitmap* bitmap);
 
 // Decodes an image file through GDI+ (which must be started) into a premultiplied 32-bit
 // bitmap. An empty result is reported in a message box and leaves the bitmap empty.

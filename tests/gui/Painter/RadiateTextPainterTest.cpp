@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <vector>
 
+#include "FailingArrayNew.h"
 #include "LayerFixture.h"
 #include "PlaneFixture.h"
 
@@ -69,6 +71,29 @@ TEST(RadiateTextPainterTest, GlowPlaneCellsAreTheFilteredLuminanceInsideTheRecta
     EXPECT_EQ(rows[2][4], 130);   // 255 * 131 / 256
     EXPECT_EQ(rows[2][5], 0);
     EXPECT_EQ(rows[0][0], 255 * 67 / 256);
+}
+
+TEST(RadiateTextPainterTest, AGlowPlaneWhoseFilterCannotBeBuiltLeavesNoPlaneBehind)
+{
+    TRadiateTextPainter painter;
+    painter.Radius = 5;
+    auto mask = SyntheticMask(6, 4, {TPoint(2, 2)});
+    const TRect rect(0, 0, 6, 4);
+    FreePlane(painter.GlowPlane(mask.get(), rect), 4);   // the factory keeps this kernel
+    {
+        // the plane of a successful call is the caller's: its row pointers and its 4 rows
+        faults::ArrayNewFault none(0);
+        IntensityPlane plane = painter.GlowPlane(mask.get(), rect);
+        EXPECT_EQ(none.Outstanding(), 1 + 4);
+        FreePlane(plane, 4);
+        EXPECT_EQ(none.Outstanding(), 0);
+    }
+    // another radius needs a new 13 x 13 kernel, whose 13 row pointers cannot be had
+    painter.Radius = 6;
+    faults::ArrayNewFault kernel(13 * sizeof(int32_t*));
+    EXPECT_THROW(painter.GlowPlane(mask.get(), rect), std::bad_alloc);
+    EXPECT_EQ(kernel.Refused(), 1);
+    EXPECT_EQ(kernel.Outstanding(), 0);
 }
 
 TEST(RadiateTextPainterTest, ARadiateGlowOfRadiusZeroIsTheTextsShapeInTheFontColour)

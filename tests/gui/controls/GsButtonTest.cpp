@@ -9,6 +9,7 @@
 #include <string>
 
 #include "../../vcl/PrintedPixels.h"
+#include "../Painter/LayerFixture.h"
 #include "../graphics/BitmapFixture.h"
 #include "gui/controls/GsButtonAppearance.h"
 #include "gui/controls/GsButtonOuterGlowTextEffect.h"
@@ -306,6 +307,66 @@ TEST_F(GsButtonTest, TheWindowShowsThePictureOfTheStateOverTheSharedBackground)
         const Bgra under = PixelAt(background.get(), 5 + 3, 3 + 2);
         EXPECT_EQ(pixels.At(3, 2), RGB(under.r, under.g, under.b));
     }
+}
+
+// The launcher's caption buttons: pressed, then a popup, a message box or another application
+// takes the capture; back over the button with no button held it must not look pressed.
+TEST_F(GsButtonTest, OnceAnotherWindowTookTheCaptureTheButtonNoLongerLooksPressed)
+{
+    gs::GsButton* button = AddButton(form.get(), 0, 0, MakeBitmap(pf32bit, 4, 4, Red));
+    button->GetAppearance()->SetSunken(MakeBitmap(pf32bit, 4, 4, Green).get());
+    HWND window = button->GetHandle();
+    SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(1, 1));
+    SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 1));
+    ASSERT_EQ(PrintedPixels(button).At(0, 0), RGB(0, 255, 0));   // Sunken while pressed
+
+    SetCapture(form->GetHandle());
+    ReleaseCapture();
+    SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(2, 2));   // back over it, nothing held
+
+    EXPECT_EQ(PrintedPixels(button).At(0, 0), RGB(255, 0, 0));   // Raised: no Hovered picture
+}
+
+// Run alone in a child process by the test below, since a broken blend contract ends the
+// program: a picture that is not 32-bit has no alpha channel and is drawn opaque.
+TEST(GsButtonPictureTest, DISABLED_PicturesWithoutAnAlphaChannelAreDrawnOpaque)
+{
+    ScopedTrackMouseEventHandler noTracking{[](TRACKMOUSEEVENT&) { return TRUE; }};
+    for (TPixelFormat format : {pf24bit, pfDevice}) {
+        SCOPED_TRACE(format == pf24bit ? "24-bit" : "device format");
+        auto form = std::make_unique<TForm>(nullptr);
+        form->SetBorderStyle(bsNone);
+        form->SetBounds(0, 0, 40, 30);
+        auto* button = new gs::GsButton(form.get());
+        button->SetParent(form.get());
+        // a device-format picture's fourth bytes are 0: no alpha to go by
+        button->GetAppearance()->SetRaised(MakeBitmap(format, 6, 4, {0, 0, 255, 0}).get());
+        button->SetBounds(3, 2, 6, 4);
+
+        PrintedPixels painted(button);
+        EXPECT_EQ(painted.At(0, 0), RGB(255, 0, 0));
+        EXPECT_EQ(painted.At(5, 3), RGB(255, 0, 0));
+
+        auto rendered = MakeBitmap(pf32bit, 6, 4, Blue);
+        button->RenderTo(rendered.get());
+        EXPECT_EQ(PixelAt(rendered.get(), 5, 3), Red);
+
+        auto layer = MakeBitmap(pf32bit, 12, 8, Clear);
+        button->DrawOnLayer(layer.get(), false, false);
+        EXPECT_EQ(PixelAt(layer.get(), 3, 2), Red);
+        EXPECT_EQ(PixelAt(layer.get(), 8, 5), Red);
+        EXPECT_EQ(PixelAt(layer.get(), 9, 5), Clear);
+    }
+}
+
+TEST(GsButtonPictureTest, APictureWithoutAnAlphaChannelPaintsWithoutEndingTheProgram)
+{
+    const testsupport::ChildResult result = layers::RunTestInChild(
+        "GsButtonPictureTest.DISABLED_PicturesWithoutAnAlphaChannelAreDrawnOpaque");
+    ASSERT_TRUE(result.started);
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 0u);   // 3: a contract ended it; 1: a check above failed
+    EXPECT_FALSE(layers::SawLineWith(result, {"layer->PixelFormat == pf32bit"}));
 }
 
 TEST_F(GsButtonTest, TheCaptionIsDrawnWithTheCurrentText)

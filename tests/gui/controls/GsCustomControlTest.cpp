@@ -13,6 +13,7 @@
 #include "../graphics/BitmapFixture.h"
 #include "ChildProcess.h"
 #include "gui/controls/GsWidget.h"
+#include "gui/controls/WdgButton.h"
 #include "vcl/ContractAssert.h"
 #include "vcl/MouseTracking.h"
 #include "vcl/TBitmap.h"
@@ -126,6 +127,40 @@ private:
     Log& m_log;
 };
 
+// A control whose root widget holds one widget button over the whole control.
+class TreeControl : public gs::GsCustomControl {
+public:
+    explicit TreeControl(TComponent* owner) : gs::GsCustomControl(owner) {}
+    ~TreeControl() override { FreeWidget(); }
+
+    gs::WdgButton* button = nullptr;   // owned by the root widget
+    int invalidations = 0;
+    int widgetClicks = 0;
+
+    void Invalidate() override
+    {
+        ++invalidations;
+        gs::GsCustomControl::Invalidate();
+    }
+    void DrawOnLayer(TBitmap*, bool, bool) override {}
+
+protected:
+    gs::GsWidget* CreateWidget() override
+    {
+        auto* root = new gs::GsWidget;
+        root->Width = 40, root->Height = 20;
+        button = new gs::WdgButton;
+        button->Width = 40, button->Height = 20;
+        button->OnClick = TNotifyEvent(this, &TreeControl::ButtonClicked);
+        button->SetParent(root);
+        return root;
+    }
+    void DrawContent(TBitmap*, bool) override {}
+
+private:
+    void ButtonClicked(TObject*) { ++widgetClicks; }
+};
+
 // A form with one 40 x 20 probe control at (10, 10); every tracking request is recorded
 // (and logged as "track <hover time>") instead of reaching the system.
 class GsCustomControlTest : public ::testing::Test {
@@ -236,6 +271,41 @@ TEST_F(GsCustomControlTest, AnotherWindowTakingTheCaptureEndsThePress)
     EXPECT_FALSE(control->IsPressed());
     MoveTo(5, 5, MK_LBUTTON);   // back in, no press of ours under way: an entry
     EXPECT_EQ(log, (Log{"track 200", "enter"}));
+}
+
+// A popup, a message box opened from a handler or another application takes the capture: no
+// release comes back to end the press, so the loss ends it in every widget, with one repaint.
+TEST_F(GsCustomControlTest, AnotherWindowTakingTheCaptureEndsEveryWidgetsPressWithOneRepaint)
+{
+    auto* tree = new TreeControl(form.get());
+    tree->SetBounds(60, 10, 40, 20);
+    tree->SetParent(form.get());
+    HWND treeWindow = tree->GetHandle();
+    gs::GsWidget* root = tree->GetWidget();
+    SendMessageW(treeWindow, WM_MOUSEMOVE, 0, PointToLParam(5, 5));
+    SendMessageW(treeWindow, WM_LBUTTONDOWN, MK_LBUTTON, PointToLParam(5, 5));
+    ASSERT_TRUE(tree->button->Pressed);
+    ASSERT_EQ(root->Capture, tree->button);
+    ASSERT_EQ(GetCapture(), treeWindow);
+    tree->invalidations = 0;
+
+    SetCapture(form->GetHandle());
+
+    EXPECT_FALSE(tree->IsPressed());
+    EXPECT_FALSE(tree->button->Pressed);
+    EXPECT_EQ(root->Capture, nullptr);
+    EXPECT_EQ(tree->button->Capture, nullptr);
+    EXPECT_EQ(tree->invalidations, 1);
+
+    // a release that reaches the control later belongs to no press of a widget
+    ReleaseCapture();
+    SendMessageW(treeWindow, WM_LBUTTONUP, 0, PointToLParam(5, 5));
+    EXPECT_EQ(tree->widgetClicks, 0);
+    // and the next press and release is a whole click
+    SendMessageW(treeWindow, WM_LBUTTONDOWN, MK_LBUTTON, PointToLParam(5, 5));
+    SendMessageW(treeWindow, WM_LBUTTONUP, 0, PointToLParam(5, 5));
+    EXPECT_EQ(tree->widgetClicks, 1);
+    EXPECT_FALSE(tree->button->Pressed);
 }
 
 TEST_F(GsCustomControlTest, ClickGoesToThePlatformAndToTheWidget)

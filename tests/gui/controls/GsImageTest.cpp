@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "../graphics/BitmapFixture.h"
 #include "vcl/TBitmap.h"
@@ -219,23 +220,47 @@ TEST(GsImageTest, DrawOnLayerBlendsAtFullOpacityAtItsPlace)
     EXPECT_EQ(PixelAt(layer.get(), 4, 1), Bgra{});
 }
 
-// The blend takes only 32-bit pictures; an empty or 24-bit one must not end the program.
-TEST(GsImageTest, DrawOnLayerOfAnEmptyOr24BitPictureDrawsSafely)
+TEST(GsImageTest, DrawOnLayerOfAnEmptyPictureDrawsNothing)
 {
     auto layer = MakeBitmap(pf32bit, 6, 6);
     CountingImage empty;
     empty.SetBounds(0, 0, 4, 4);
     empty.DrawOnLayer(layer.get(), false);
     EXPECT_EQ(Pixels(layer.get()), std::vector<Bgra>(36, Bgra{}));
+}
 
-    auto picture = MakeBitmap(pf24bit, 2, 2, {0, 255, 0, 0});
-    CountingImage opaque;
-    opaque.GetPicture()->Assign(picture.get());
-    opaque.SetBounds(1, 1, 4, 4);   // larger than the picture: only the picture is copied
-    opaque.DrawOnLayer(layer.get(), false);
-    EXPECT_EQ(PixelAt(layer.get(), 2, 2).g, 255);
-    EXPECT_EQ(PixelAt(layer.get(), 3, 3), Bgra{});
-    EXPECT_EQ(PixelAt(layer.get(), 0, 0), Bgra{});
+// A picture without an alpha channel is an opaque one: on a layer it covers the image's
+// bounds, stretched as the window paint stretches it, with alpha 255.
+TEST(GsImageTest, DrawOnLayerStretchesAPictureWithoutAlphaOpaqueAsPaintDoes)
+{
+    for (TPixelFormat format : {pf24bit, pfDevice}) {
+        SCOPED_TRACE(format == pf24bit ? "24-bit" : "device format");
+        // left half red, right half blue; a device-format picture's fourth bytes are 0
+        auto picture = MakeBitmap(format, 8, 8, {0, 0, 255, 0});
+        for (int y = 0; y < 8; ++y)
+            for (int x = 4; x < 8; ++x) SetPixelAt(picture.get(), x, y, {255, 0, 0, 0});
+        CountingImage image;
+        image.GetPicture()->Assign(picture.get());
+        image.SetBounds(1, 1, 4, 3);
+        auto painted = MakeBitmap(pf32bit, 4, 3);
+        PaintOnto(image, painted.get());
+        ASSERT_EQ(FirstRow(painted.get()), "RRBB");   // scaled down to the bounds
+
+        auto layer = MakeBitmap(pf32bit, 6, 5);
+        image.DrawOnLayer(layer.get(), false);
+
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 6; ++x) {
+                SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+                const bool inside = x >= 1 && x < 5 && y >= 1 && y < 4;
+                Bgra expected{};
+                if (inside) {
+                    expected = PixelAt(painted.get(), x - 1, y - 1);
+                    expected.a = 255;
+                }
+                EXPECT_EQ(PixelAt(layer.get(), x, y), expected);
+            }
+    }
 }
 
 TEST(GsImageTest, RenderToCopiesIntoTheTargetWithoutResizingIt)

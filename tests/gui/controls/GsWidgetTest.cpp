@@ -487,6 +487,59 @@ TEST_F(GsWidgetTest, DuplicateAndCircularLinksAreRefused)
     EXPECT_EQ(log, (Log{"root.destroyed", "child.destroyed", "grandchild.destroyed"}));
 }
 
+std::vector<gs::GsWidget*> ChildrenOf(const gs::GsWidget& widget)
+{
+    return widget.Children ? *widget.Children : std::vector<gs::GsWidget*>{};
+}
+
+// AddChild keeps SetParent's rules: one parent at a time, and never a widget's own ancestor
+// (the cycle drew and left without end and was deleted twice, as was a shared child).
+TEST_F(GsWidgetTest, AddChildRefusesAnAncestorAndAWidgetThatHasAParent)
+{
+    auto* parent = new SpyWidget("parent", log, 0, 0, 10, 10);
+    SpyWidget* child = AddSpy(*parent, "child", 0, 0, 5, 5);
+    SpyWidget* grandchild = AddSpy(*child, "grandchild", 0, 0, 2, 2);
+    auto* other = new SpyWidget("other", log, 0, 0, 10, 10);
+    auto* loose = new SpyWidget("loose", log, 0, 0, 1, 1);
+
+    child->AddChild(parent);
+    grandchild->AddChild(parent);
+    grandchild->AddChild(child);
+    other->AddChild(child);     // it has a parent already
+    other->AddChild(loose);     // it has none: taken, and its parent set
+    parent->AddChild(loose);    // now it has one
+
+    // checked before anything is destroyed: a wrong link recurses or deletes twice
+    ASSERT_EQ(ChildrenOf(*parent), std::vector<gs::GsWidget*>{child});
+    ASSERT_EQ(ChildrenOf(*child), std::vector<gs::GsWidget*>{grandchild});
+    ASSERT_EQ(ChildrenOf(*grandchild), std::vector<gs::GsWidget*>{});
+    ASSERT_EQ(ChildrenOf(*other), std::vector<gs::GsWidget*>{loose});
+    ASSERT_EQ(parent->Parent, nullptr);
+    ASSERT_EQ(child->Parent, parent);
+    ASSERT_EQ(loose->Parent, other);
+
+    log.clear();
+    delete parent;
+    delete other;
+    EXPECT_EQ(log, (Log{"parent.destroyed", "child.destroyed", "grandchild.destroyed",
+                        "other.destroyed", "loose.destroyed"}));
+}
+
+// A root widget belongs to its control, which destroys it: no widget may own it too.
+TEST_F(GsWidgetTest, AControlsRootWidgetJoinsNoParent)
+{
+    CountingOwner owner;
+    auto* root = new gs::GsWidget;
+    root->Owner = &owner;
+    auto* parent = new gs::GsWidget;
+    parent->AddChild(root);
+    root->SetParent(parent);
+    ASSERT_EQ(ChildrenOf(*parent), std::vector<gs::GsWidget*>{});
+    EXPECT_EQ(root->Parent, nullptr);
+    delete parent;
+    delete root;
+}
+
 // Destroying a child directly must not leave its parent pointing at it.
 TEST_F(GsWidgetTest, ADestroyedChildLeavesItsParentsListAndCapture)
 {

@@ -244,7 +244,30 @@ TEST(ImageTest, EmptyOrInvertedRectanglesTouchNothing)
         EXPECT_EQ(Pixels(target.get()), before);
         auto grabbed = MakeBitmap(pf24bit, 3, 2);
         CopyFromCanvas(target->GetCanvas(), grabbed.get(), rect);
-        EXPECT_EQ(grabbed->GetWidth(), 3);
+        EXPECT_EQ(Pixels(target.get()), before);
+        if (rect.Right < rect.Left || rect.Bottom < rect.Top) {   // inverted: no size to take
+            EXPECT_EQ(grabbed->GetWidth(), 3);
+            EXPECT_EQ(grabbed->GetHeight(), 2);
+        }
+    }
+}
+
+TEST(ImageTest, CopyFromCanvasSizesTheBitmapToAnEmptyRectangleToo)
+{
+    auto source = MakeBitmap(pf32bit, 4, 4);
+    FillDistinct(source.get());
+    struct Case { TRect rect; int width, height; };
+    const Case cases[] = {{{1, 1, 1, 4}, 0, 3}, {{0, 2, 3, 2}, 3, 0}, {{2, 2, 2, 2}, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rect.Left) + "," + std::to_string(c.rect.Top) + "," +
+                     std::to_string(c.rect.Right) + "," + std::to_string(c.rect.Bottom));
+        auto grabbed = MakeBitmap(pf24bit, 5, 6);
+        source->GetCanvas()->SetCopyMode(cmSrcInvert);
+        CopyFromCanvas(source->GetCanvas(), grabbed.get(), c.rect);
+        EXPECT_EQ(grabbed->GetWidth(), c.width);
+        EXPECT_EQ(grabbed->GetHeight(), c.height);
+        EXPECT_EQ(grabbed->GetPixelFormat(), pf24bit);
+        EXPECT_EQ(source->GetCanvas()->GetCopyMode(), cmSrcCopy);
     }
 }
 
