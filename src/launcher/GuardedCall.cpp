@@ -60,6 +60,9 @@ void TapgridGuardResume();
 
 // The frame's handler. Offered an exception only when every frame nearer the fault declined
 // it; it takes every one: the library's C++ exceptions cannot be caught here either.
+#if defined(__i386__)
+__attribute__((force_align_arg_pointer))   // the system calls it with 4-byte alignment
+#endif
 EXCEPTION_DISPOSITION __cdecl TapgridGuardHandler(EXCEPTION_RECORD* record, void* frame,
                                                   CONTEXT* context, void*)
 {
