@@ -32,11 +32,11 @@ FirstWindows WindowsOf(const _AppData* data)
     return windows;
 }
 
-// A fault inside the library is shown and the caller goes on, as after any answer.
+// The library's answer means nothing to the launcher; after a fault inside the library (shown
+// in the exception box) the caller goes on as after any answer.
 void Send(const _AppData* data, uint32_t code, void* argument)
 {
     AppCommandFunc command = data->Command;
-    // the library's answer means nothing to the launcher
     CallLibrary([command, code, argument]() noexcept { command(code, argument); });
 }
 
