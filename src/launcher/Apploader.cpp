@@ -8,6 +8,7 @@
 #include <limits>
 #include <new>
 
+#include "launcher/GuardedCall.h"
 #include "launcher/ModulePaths.h"
 
 namespace {
@@ -82,9 +83,12 @@ void* NewBlockWithZeroFirstWord(size_t size)
     return block;
 }
 
-int32_t Send(const _AppData& data, uint32_t code, void* argument)
+// The load commands run inside the main window's constructor: a fault inside the library is
+// thrown on and reaches the entry point, which shows it and ends the program.
+void Send(const _AppData& data, uint32_t code, void* argument)
 {
-    return data.Command(code, argument);
+    AppCommandFunc command = data.Command;
+    CallLibraryOrThrow([command, code, argument]() noexcept { command(code, argument); });
 }
 
 // The items block between the two 0x20008 calls. A count whose size does not fit in 32 bits,

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "launcher/GuardedCall.h"
 #include "launcher/MainForm.h"
 #include "launcher/Trace.h"
 #include "vcl/TApplication.h"
@@ -31,9 +32,12 @@ FirstWindows WindowsOf(const _AppData* data)
     return windows;
 }
 
+// The library's answer means nothing to the launcher; after a fault inside the library (shown
+// in the exception box) the caller goes on as after any answer.
 void Send(const _AppData* data, uint32_t code, void* argument)
 {
-    data->Command(code, argument);   // the library's answer means nothing to the launcher
+    AppCommandFunc command = data->Command;
+    CallLibrary([command, code, argument]() noexcept { command(code, argument); });
 }
 
 void PlaceAndShow(const AppWindow& window, int x, int y)
@@ -61,6 +65,7 @@ void Lattice::Initialize(TApplication* application)
 {
     Trace("Lattice::Initialize");
     g_application = application;
+    m_mainWindowDestroying = false;   // a new main window (the tests make several)
     m_currentAppId = static_cast<uint32_t>(MainForm->GetAppID());
     LoadMainApp(m_apps);
     for (auto& [appId, data] : m_apps)
@@ -213,9 +218,11 @@ std::string Lattice::WideToAnsi(const std::wstring& text)
 void Lattice::OnIdle(TObject*, bool&)
 {
     // done stays as the application object set it, so each empty queue gives one idle call
-    for (auto& [appId, data] : m_apps)
-        if (data->IdleProc && data->Enabled == 1)
-            data->IdleProc(0);
+    for (auto& [appId, data] : m_apps) {
+        AppIdleFunc idle = data->IdleProc;
+        if (idle && data->Enabled == 1)
+            CallLibrary([idle]() noexcept { idle(0); });
+    }
 }
 
 void Lattice::OnMessage(MSG& msg, bool& handled)
@@ -227,7 +234,13 @@ void Lattice::OnMessage(MSG& msg, bool& handled)
         if (!hook || reinterpret_cast<uintptr_t>(hook->Code) < MessageHookMinCode ||
             data->Enabled != 1)
             continue;
-        hook->Code(hook->Data, &msg, &flag);   // every hook runs, also after one handled it
+        // Every hook runs, also after one handled it or failed; a failed one leaves the flag as
+        // it had set it so far.
+        AppHookFunc code = hook->Code;
+        void* self = hook->Data;
+        MSG* message = &msg;
+        unsigned char* handledFlag = &flag;
+        CallLibrary([=]() noexcept { code(self, message, handledFlag); });
     }
     handled = flag != 0;
 }

@@ -79,6 +79,11 @@ public:
     HBITMAP GetBackground(int32_t width, int32_t height);
     static constexpr int32_t MaxBackgroundSide = 4096;
 
+    // The main window begins to be destroyed: from now on every request is answered 1 and does
+    // nothing (a background request gets a null bitmap). The library may still call, e.g. from
+    // its windows' WM_DESTROY, when the window's controls and GDI+ are already gone.
+    void MainWindowDestroying() { m_mainWindowDestroying = true; }
+
 private:
     Lattice() = default;
     ~Lattice() = default;
@@ -88,4 +93,5 @@ private:
 
     AppMap m_apps;
     uint32_t m_currentAppId = 0;
+    bool m_mainWindowDestroying = false;
 };

@@ -75,6 +75,11 @@ int32_t __stdcall Lattice::ReceiveData(uint32_t code, void* data)
     // The library calls in with its own frames below us: an exception must end here.
     try {
         Lattice* lattice = Instance();
+        if (lattice->m_mainWindowDestroying) {
+            if (code == RequestBackground && data)
+                static_cast<BackgroundInfo*>(data)->Bitmap = nullptr;
+            return 1;
+        }
         switch (code) {
         case RequestStatus:
             if (data)

@@ -266,6 +266,9 @@ void TMainForm::FormClose(TObject*, TCloseAction&)
 
 void TMainForm::FormDestroy(TObject*)
 {
+    // Before anything goes: the library's windows, owned by this one, are destroyed with it and
+    // may still call the host.
+    Lattice::Instance()->MainWindowDestroying();
     Gdiplus::GdiplusShutdown(g_gdiplusToken);
 }
 

@@ -23,7 +23,8 @@ void TMainForm::BackgroundMouseMove(TObject*, TShiftState shift, int x, int y)
     DeferPos(GetHandle(), GetLeft() + dx, GetTop() + dy);
     AppMap& apps = Lattice::Instance()->GetApps();
     auto found = apps.find(static_cast<uint32_t>(AppID));
-    if (found != apps.end() && found->second->Windows) {
+    // A list with a count but no items counts as no windows, as everywhere.
+    if (found != apps.end() && found->second->Windows && found->second->Windows->Items) {
         const AppWindows& windows = *found->second->Windows;
         for (uint32_t i = 0; i < windows.Count; ++i) {
             HWND window = windows.Items[i].Handle;

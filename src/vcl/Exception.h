@@ -33,5 +33,8 @@ VCL_EXCEPTION_CLASS(EFOpenError, EStreamError);
 VCL_EXCEPTION_CLASS(EFCreateError, EStreamError);
 VCL_EXCEPTION_CLASS(EReadError, EStreamError);
 VCL_EXCEPTION_CLASS(EWriteError, EStreamError);
+VCL_EXCEPTION_CLASS(EExternal, Exception);                 // an OS (structured) exception
+VCL_EXCEPTION_CLASS(EAccessViolation, EExternal);
+VCL_EXCEPTION_CLASS(EExternalException, EExternal);        // any other code
 
 #undef VCL_EXCEPTION_CLASS

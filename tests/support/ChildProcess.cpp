@@ -108,10 +108,13 @@ ChildResult RunChild(const std::wstring& commandLine, const ChildOptions& option
             break;
         case EXCEPTION_DEBUG_EVENT:
             // The loader's first breakpoint belongs to the debugger; everything else to the child.
-            if (!initialBreakSeen && ev.u.Exception.ExceptionRecord.ExceptionCode == EXCEPTION_BREAKPOINT)
+            if (!initialBreakSeen && ev.u.Exception.ExceptionRecord.ExceptionCode == EXCEPTION_BREAKPOINT) {
                 initialBreakSeen = true;
-            else
+            } else {
                 status = DBG_EXCEPTION_NOT_HANDLED;
+                if (ev.u.Exception.dwFirstChance)
+                    result.exceptions.push_back(ev.u.Exception.ExceptionRecord.ExceptionCode);
+            }
             break;
         case EXIT_PROCESS_DEBUG_EVENT:
             if (ev.dwProcessId == pi.dwProcessId) {

@@ -22,6 +22,8 @@ struct ChildResult {
     DWORD exitCode = 0;
     std::vector<std::string> debugLines;       // each debugger-output call, as written (UTF-8)
     std::vector<MessageBoxSeen> messageBoxes;  // in the order they appeared
+    std::vector<DWORD> exceptions;             // the code of each OS exception the child raised
+                                               // (first chance, handled or not), in order
 };
 
 // commandLine is passed to CreateProcessW as it stands (quote the program path yourself).
