@@ -18,9 +18,9 @@ import sys
 NO_SEH = 0x0400
 LOAD_CONFIG = 10
 
-spec = importlib.util.spec_from_file_location("pecheck", sys.argv[1])
-pecheck = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(pecheck)
+origin = importlib.util.spec_from_file_location("pecheck", sys.argv[1])
+pecheck = importlib.util.module_from_spec(origin)
+origin.loader.exec_module(pecheck)
 path = sys.argv[2]
 faults = []
 
