@@ -22,6 +22,9 @@ struct ChildResult {
     DWORD exitCode = 0;
     std::vector<std::string> debugLines;       // each debugger-output call, as written (UTF-8)
     std::vector<MessageBoxSeen> messageBoxes;  // in the order they appeared
+    // The programs the child started that still ran when it ended (file names): they hold what
+    // it handed them, such as its standard handles.
+    std::vector<std::string> leftBehind;
 };
 
 // commandLine is passed to CreateProcessW as it stands (quote the program path yourself).
