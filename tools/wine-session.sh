@@ -76,7 +76,22 @@ start_wine() {
     # /dev/null so they never hold ctest's pipes.
     quiet "$server" -p
     quiet "$wine" wineboot
+    start_desktop
     touch "$state/session"
+}
+
+# The desktop's process (explorer) is started by the first program that makes a window, with
+# that program's stderr, and ends a second after the desktop's last user. Mid-run it would be
+# started again by some test and hold that test's output pipe open (ctest waits on it) for as
+# long as other programs keep the desktop in use. So the session keeps a user of its own, a
+# command interpreter waiting on a pipe nobody writes to, and starts the desktop itself.
+start_desktop() {
+    local fifo=$state/keeper
+    rm -f "$fifo"; mkfifo "$fifo"
+    "$wine" cmd.exe /q <"$fifo" >/dev/null 2>&1 &
+    sleep infinity >"$fifo" 2>/dev/null </dev/null &
+    echo $! > "$state/keeper.pid"
+    quiet "$wine" rundll32.exe user32.dll,GetDesktopWindow   # makes a window: starts explorer
 }
 
 case $action in
@@ -99,6 +114,10 @@ case $action in
     _stop)
         quiet "$server" -k
         quiet "$server" -w
+        if [ -f "$state/keeper.pid" ]; then
+            kill "$(cat "$state/keeper.pid")" 2>/dev/null
+            rm -f "$state/keeper.pid" "$state/keeper"
+        fi
         stop_compositor
         if [ -f "$state/xvfb.pid" ]; then
             kill "$(cat "$state/xvfb.pid")" 2>/dev/null

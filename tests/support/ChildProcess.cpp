@@ -1,6 +1,8 @@
 // Debug-event loop around a child process.
 #include "ChildProcess.h"
 
+#include <tlhelp32.h>
+
 namespace testsupport {
 namespace {
 
@@ -30,6 +32,22 @@ std::string ReadDebugString(HANDLE process, const OUTPUT_DEBUG_STRING_INFO& info
     int n = MultiByteToWideChar(CP_ACP, 0, raw.data(), int(raw.size()), wide.data(), int(wide.size()));
     wide.resize(n > 0 ? n : 0);
     return ToUtf8(wide);
+}
+
+std::vector<std::string> RunningChildrenOf(DWORD processId)
+{
+    std::vector<std::string> names;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return names;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+        if (entry.th32ParentProcessID == processId && entry.th32ProcessID != processId)
+            names.push_back(ToUtf8(entry.szExeFile));
+    }
+    CloseHandle(snapshot);
+    return names;
 }
 
 }  // namespace
@@ -70,63 +88,65 @@ ChildResult RunChild(const std::wstring& commandLine, const ChildOptions& option
     STARTUPINFOW si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
-    if (!CreateProcessW(nullptr, mutableLine.data(), nullptr, nullptr, FALSE, DEBUG_ONLY_THIS_PROCESS,
-                        nullptr, options.workingFolder.empty() ? nullptr : options.workingFolder.c_str(),
+    if (!CreateProcessW(nullptr, mutableLine.data(), nullptr, nullptr, FALSE,
+                        DEBUG_ONLY_THIS_PROCESS, nullptr,
+                        options.workingFolder.empty() ? nullptr : options.workingFolder.c_str(),
                         &si, &pi))
         return result;
     result.started = true;
     Handle process{pi.hProcess}, thread{pi.hThread};
-
     const ULONGLONG deadline = GetTickCount64() + options.timeoutMs;
     ULONGLONG lastPoll = 0;
     bool initialBreakSeen = false;
+    std::vector<HWND> answered;
     for (;;) {
         DEBUG_EVENT ev{};
-        const bool got = WaitForDebugEvent(&ev, PollMs);
+        if (WaitForDebugEvent(&ev, PollMs)) {
+            // The child stands still until the event is continued: answer it first.
+            DWORD status = DBG_CONTINUE;
+            bool exited = false;
+            switch (ev.dwDebugEventCode) {
+            case CREATE_PROCESS_DEBUG_EVENT:
+                if (ev.u.CreateProcessInfo.hFile) CloseHandle(ev.u.CreateProcessInfo.hFile);
+                break;
+            case LOAD_DLL_DEBUG_EVENT:
+                if (ev.u.LoadDll.hFile) CloseHandle(ev.u.LoadDll.hFile);
+                break;
+            case OUTPUT_DEBUG_STRING_EVENT:
+                result.debugLines.push_back(ReadDebugString(pi.hProcess, ev.u.DebugString));
+                break;
+            case EXCEPTION_DEBUG_EVENT:
+                // The loader's first breakpoint belongs to the debugger; everything else to the child.
+                if (!initialBreakSeen && ev.u.Exception.ExceptionRecord.ExceptionCode == EXCEPTION_BREAKPOINT) {
+                    initialBreakSeen = true;
+                } else {
+                    status = DBG_EXCEPTION_NOT_HANDLED;
+                    if (ev.u.Exception.dwFirstChance)
+                        result.exceptions.push_back(ev.u.Exception.ExceptionRecord.ExceptionCode);
+                }
+                break;
+            case EXIT_PROCESS_DEBUG_EVENT:
+                if (ev.dwProcessId == pi.dwProcessId) {
+                    result.exitCode = ev.u.ExitProcess.dwExitCode;
+                    result.leftBehind = RunningChildrenOf(pi.dwProcessId);
+                    exited = true;
+                }
+                break;
+            default:
+                break;
+            }
+            ContinueDebugEvent(ev.dwProcessId, ev.dwThreadId, status);
+            if (exited) break;
+        }
         const ULONGLONG now = GetTickCount64();
         if (options.closeMessageBoxes && now - lastPoll >= PollMs) {
             lastPoll = now;
-            for (auto& box : CloseMessageBoxes(pi.dwProcessId)) result.messageBoxes.push_back(box);
+            for (auto& box : CloseMessageBoxes(pi.dwProcessId, answered)) result.messageBoxes.push_back(box);
         }
         if (!result.timedOut && now > deadline) {
             result.timedOut = true;
             TerminateProcess(pi.hProcess, 0xDEAD);
         }
-        if (!got) continue;
-
-        DWORD status = DBG_CONTINUE;
-        bool exited = false;
-        switch (ev.dwDebugEventCode) {
-        case CREATE_PROCESS_DEBUG_EVENT:
-            if (ev.u.CreateProcessInfo.hFile) CloseHandle(ev.u.CreateProcessInfo.hFile);
-            break;
-        case LOAD_DLL_DEBUG_EVENT:
-            if (ev.u.LoadDll.hFile) CloseHandle(ev.u.LoadDll.hFile);
-            break;
-        case OUTPUT_DEBUG_STRING_EVENT:
-            result.debugLines.push_back(ReadDebugString(pi.hProcess, ev.u.DebugString));
-            break;
-        case EXCEPTION_DEBUG_EVENT:
-            // The loader's first breakpoint belongs to the debugger; everything else to the child.
-            if (!initialBreakSeen && ev.u.Exception.ExceptionRecord.ExceptionCode == EXCEPTION_BREAKPOINT) {
-                initialBreakSeen = true;
-            } else {
-                status = DBG_EXCEPTION_NOT_HANDLED;
-                if (ev.u.Exception.dwFirstChance)
-                    result.exceptions.push_back(ev.u.Exception.ExceptionRecord.ExceptionCode);
-            }
-            break;
-        case EXIT_PROCESS_DEBUG_EVENT:
-            if (ev.dwProcessId == pi.dwProcessId) {
-                result.exitCode = ev.u.ExitProcess.dwExitCode;
-                exited = true;
-            }
-            break;
-        default:
-            break;
-        }
-        ContinueDebugEvent(ev.dwProcessId, ev.dwThreadId, status);
-        if (exited) break;
     }
     return result;
 }

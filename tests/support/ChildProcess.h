@@ -24,6 +24,9 @@ struct ChildResult {
     std::vector<MessageBoxSeen> messageBoxes;  // in the order they appeared
     std::vector<DWORD> exceptions;             // the code of each OS exception the child raised
                                                // (first chance, handled or not), in order
+    // The programs the child started that still ran when it ended (file names): they hold what
+    // it handed them, such as its standard handles.
+    std::vector<std::string> leftBehind;
 };
 
 // commandLine is passed to CreateProcessW as it stands (quote the program path yourself).

@@ -1,5 +1,9 @@
 // Message boxes are dialogs of class "#32770"; their text is the static that is not the icon.
+// Nothing here sends a message to the other process: its threads may be stopped (a debuggee
+// at a debug event) or not pumping, and a sent message would then wait for ever.
 #include "MessageBoxes.h"
+
+#include <algorithm>
 
 namespace testsupport {
 namespace {
@@ -21,42 +25,42 @@ BOOL CALLBACK CollectBox(HWND window, LPARAM param)
     return TRUE;
 }
 
+// Another process's window text comes from the system's copy (GetWindowTextLengthW would
+// send a message).
+std::wstring WindowText(HWND window)
+{
+    std::wstring text(4096, L'\0');
+    text.resize(size_t(std::max(GetWindowTextW(window, text.data(), int(text.size())), 0)));
+    return text;
+}
+
 BOOL CALLBACK FindText(HWND child, LPARAM param)
 {
     wchar_t className[16] = {};
     GetClassNameW(child, className, 16);
     if (_wcsicmp(className, L"Static") != 0) return TRUE;
     if ((GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) return TRUE;
-    int length = GetWindowTextLengthW(child);
-    std::wstring text(length + 1, L'\0');
-    text.resize(GetWindowTextW(child, text.data(), length + 1));
+    std::wstring text = WindowText(child);
     if (text.empty()) return TRUE;
     *reinterpret_cast<std::wstring*>(param) = text;
     return FALSE;
 }
 
-std::wstring WindowText(HWND window)
-{
-    int length = GetWindowTextLengthW(window);
-    std::wstring text(length + 1, L'\0');
-    text.resize(GetWindowTextW(window, text.data(), length + 1));
-    return text;
-}
-
 }  // namespace
 
-std::vector<MessageBoxSeen> CloseMessageBoxes(DWORD processId)
+std::vector<MessageBoxSeen> CloseMessageBoxes(DWORD processId, std::vector<HWND>& answered)
 {
     Search search{processId, {}};
     EnumWindows(CollectBox, reinterpret_cast<LPARAM>(&search));
     std::vector<MessageBoxSeen> seen;
     for (HWND box : search.boxes) {
+        if (std::find(answered.begin(), answered.end(), box) != answered.end())
+            continue;
         MessageBoxSeen entry{WindowText(box), {}};
         EnumChildWindows(box, FindText, reinterpret_cast<LPARAM>(&entry.text));
         seen.push_back(entry);
-        // A posted OK, not a sent one: the box's thread may be busy, and this must not block.
         PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-        ShowWindow(box, SW_HIDE);   // not found again while the close is on its way
+        answered.push_back(box);
     }
     return seen;
 }

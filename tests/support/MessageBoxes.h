@@ -14,7 +14,8 @@ struct MessageBoxSeen {
     bool operator==(const MessageBoxSeen&) const = default;
 };
 
-// Every visible message box of processId now on screen: read, then closed with OK.
-std::vector<MessageBoxSeen> CloseMessageBoxes(DWORD processId);
+// Every visible message box of processId now on screen that is not in answered yet: read, then
+// closed with a posted OK and added to answered (the box may take a while to go).
+std::vector<MessageBoxSeen> CloseMessageBoxes(DWORD processId, std::vector<HWND>& answered);
 
 }  // namespace testsupport

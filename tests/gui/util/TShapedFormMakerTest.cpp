@@ -58,10 +58,10 @@ struct Pressed {
     }
 };
 
-ChildResult RunFormMakerChild(const char* mode)
+ChildResult RunFormMakerChild(const char* mode, const testsupport::ChildOptions& options = {})
 {
     std::wstring wideMode(mode, mode + std::strlen(mode));
-    return RunChild(L"\"" + BesideTestProgram(L"formmaker_child.exe") + L"\" " + wideMode);
+    return RunChild(L"\"" + BesideTestProgram(L"formmaker_child.exe") + L"\" " + wideMode, options);
 }
 
 }  // namespace
@@ -312,4 +312,19 @@ TEST(TShapedFormMakerTest, BrokenContractsEndTheProcess)
         EXPECT_EQ(r.debugLines, std::vector<std::string>{c.assertion});
         EXPECT_EQ(r.messageBoxes, c.boxes);
     }
+}
+
+// The child must end well within the harness's limit (a hang detector, not a timing) and leave
+// nothing of its own running: ctest waits until every holder of a test's output lets go of it.
+// Nothing here looks at windows before the child makes its own, so whatever the first window
+// of the session starts would be the child's.
+TEST(TShapedFormMakerTest, AProcessWithAShownDraggableFormEndsAndLeavesNothingRunning)
+{
+    testsupport::ChildOptions options;
+    options.closeMessageBoxes = false;
+    ChildResult r = RunFormMakerChild("shown", options);
+    ASSERT_TRUE(r.started);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitCode, 0u);
+    EXPECT_EQ(r.leftBehind, std::vector<std::string>{});
 }
