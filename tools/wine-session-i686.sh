@@ -44,11 +44,12 @@ unregister() {
 case $action in
     env) exec "$session" env "$build" ;;
     start|ensure|stop)
-        exec flock -o "$build/wine/i686.lock" "$0" "_$action" "$build"
+        # In a session of its own: a Ctrl-C in the terminal does not cut a start or stop short,
+        # and a stop waits on the lock until a start under way has finished.
+        exec setsid -w flock -o "$build/wine/i686.lock" "$0" "_$action" "$build"
         ;;
     _start|_ensure)
         # Registered before the prefix is made, so wineboot also sets up its 32-bit part.
-        trap 'unregister; exit 130' INT TERM HUP
         register || exit 1
         "$session" "${action#_}" "$build" || { "$session" stop "$build"; unregister; exit 1; }
         ;;
