@@ -1,20 +1,34 @@
 # Helpers shared by the areas' CMakeLists.
 
-# tg_add_gtest(<name> SOURCES ... [LIBS ...] [SERIAL])
-# A GoogleTest program of the x86_64 build; each test runs under wine64 through ctest.
+# tg_add_gtest(<name> SOURCES ... [LIBS ...] [SERIAL] [I686] [I686_FILTER <gtest filter>])
+# A GoogleTest program; each test runs under wine through ctest. The x86_64 build runs every
+# program under wine64. The i686 build (the shipped architecture, run under wine's 32-bit loader
+# in qemu) builds and runs only the programs marked I686, or with I686_FILTER only the tests the
+# filter selects (e.g. "PixelRowsTest.*"); the others are not built there.
 # SERIAL keeps the program's tests from running beside others (windows, the registry).
 function(tg_add_gtest name)
     if(NOT TAPGRID_TESTS)
         return()
     endif()
-    cmake_parse_arguments(ARG "SERIAL" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "SERIAL;I686" "I686_FILTER" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE GTest::gtest_main testsupport ${ARG_LIBS})
     set(props LABELS wine)
+    set(discover)
+    if(TG_I686_TREE)
+        if(NOT ARG_I686 AND NOT ARG_I686_FILTER)
+            set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL TRUE)
+            return()
+        endif()
+        set(props LABELS i686)
+        if(ARG_I686_FILTER)
+            set(discover TEST_FILTER ${ARG_I686_FILTER})
+        endif()
+    endif()
     if(ARG_SERIAL)
         list(APPEND props RUN_SERIAL TRUE)
     endif()
-    gtest_discover_tests(${name}
+    gtest_discover_tests(${name} ${discover}
         DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
         PROPERTIES ${props})
 endfunction()

@@ -2,12 +2,15 @@
 //   fitcheck_host <export> [folder [file]]
 // A query's answer becomes the exit code. OnBeforeInstallA gets the folder as ANSI text; after
 // it returns, the debugger line "returned" tells whether file exists at that moment.
-// Exit codes 200 and up: the library or the export was not found.
+// Exit codes 200 and up: the library or the export was not found (210: OnBeforeInstallA left
+// its argument on the stack).
 #include <windows.h>
 
 #include <cstdint>
 #include <cstring>
 #include <string>
+
+#include "StdcallCheck.h"
 
 int main(int argc, char** argv)
 {
@@ -24,7 +27,8 @@ int main(int argc, char** argv)
 
     const std::string name = argv[1];
     if (name == "OnBeforeInstallA") {
-        reinterpret_cast<void(__stdcall*)(const char*)>(address)(argc > 2 ? argv[2] : nullptr);
+        testsupport::CallStdcall(reinterpret_cast<void(__stdcall*)(const char*)>(address),
+                                 argc > 2 ? argv[2] : nullptr);
         if (argc > 3) {
             const bool exists = GetFileAttributesA(argv[3]) != INVALID_FILE_ATTRIBUTES;
             OutputDebugStringA(exists ? "returned; file exists" : "returned; file missing");

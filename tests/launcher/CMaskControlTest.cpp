@@ -24,7 +24,7 @@ std::vector<HWND> MaskWindows()
     std::vector<HWND> windows;
     EnumThreadWindows(
         GetCurrentThreadId(),
-        [](HWND window, LPARAM found) -> BOOL {
+        [](HWND window, LPARAM found) CALLBACK -> BOOL {
             wchar_t name[64] = {};
             GetClassNameW(window, name, 64);
             if (std::wstring(name) == L"TMaskForm")

@@ -3,7 +3,8 @@
 //   portwalk_host DLL CheckDeviceNew VENDOR MODE PRODUCT...
 //   portwalk_host DLL CheckDevice VENDOR FLAG PRODUCT...
 //   portwalk_host DLL EnumDeviceFromTable SECTION VENDOR PORTINDEX PRODUCT...
-// The exit code is the export's answer; 200 and up: the call could not be made.
+// The exit code is the export's answer; 200 and up: the call could not be made (210: the
+// export left its arguments on the stack).
 #include <windows.h>
 #include <shellapi.h>
 
@@ -11,6 +12,8 @@
 #include <cwchar>
 #include <string>
 #include <vector>
+
+#include "StdcallCheck.h"
 
 namespace {
 
@@ -52,21 +55,21 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
         return 202;
 
     if (name == L"GetSupportPorts")
-        return static_cast<int>(As<GetSupportPortsFn>(entry)(argv[3]));
+        return static_cast<int>(testsupport::CallStdcall(As<GetSupportPortsFn>(entry), argv[3]));
     if (name == L"CheckDeviceNew" && argc >= 5) {
         auto list = ProductList(argv + 5, argc - 5);
-        return As<CheckDeviceNewFn>(entry)(argv[3], list.data(), argc - 5,
-                                                         _wtoi(argv[4]));
+        return testsupport::CallStdcall(As<CheckDeviceNewFn>(entry), argv[3], list.data(),
+                                        argc - 5, _wtoi(argv[4]));
     }
     if (name == L"CheckDevice" && argc >= 5) {
         auto list = ProductList(argv + 5, argc - 5);
-        return As<CheckDeviceFn>(entry)(argv[3], list.data(), argc - 5,
-                                                      static_cast<BOOLEAN>(_wtoi(argv[4])));
+        return testsupport::CallStdcall(As<CheckDeviceFn>(entry), argv[3], list.data(), argc - 5,
+                                        static_cast<BOOLEAN>(_wtoi(argv[4])));
     }
     if (name == L"EnumDeviceFromTable" && argc >= 6) {
         auto list = ProductList(argv + 6, argc - 6);
-        return As<EnumDeviceFromTableFn>(entry)(argv[3], argv[4], list.data(),
-                                                              argc - 6, _wtoi(argv[5]));
+        return testsupport::CallStdcall(As<EnumDeviceFromTableFn>(entry), argv[3], argv[4],
+                                        list.data(), argc - 6, _wtoi(argv[5]));
     }
     return 203;
 }

@@ -101,7 +101,7 @@ std::vector<HWND> Masks()
     std::vector<HWND> masks;
     EnumThreadWindows(
         GetCurrentThreadId(),
-        [](HWND window, LPARAM parameter) -> BOOL {
+        [](HWND window, LPARAM parameter) CALLBACK -> BOOL {
             wchar_t name[32] = {};
             GetClassNameW(window, name, 32);
             if (std::wcscmp(name, L"TMaskForm") == 0)

@@ -37,7 +37,7 @@ HWND FindMainWindowOf(DWORD processId)
 {
     WindowSearch search{processId};
     EnumWindows(
-        [](HWND window, LPARAM parameter) -> BOOL {
+        [](HWND window, LPARAM parameter) CALLBACK -> BOOL {
             auto* search = reinterpret_cast<WindowSearch*>(parameter);
             DWORD process = 0;
             GetWindowThreadProcessId(window, &process);
@@ -83,7 +83,7 @@ int CountLauncherWindows(const std::wstring& caption)
         int count = 0;
     } count{caption};
     EnumWindows(
-        [](HWND window, LPARAM parameter) -> BOOL {
+        [](HWND window, LPARAM parameter) CALLBACK -> BOOL {
             auto* count = reinterpret_cast<Count*>(parameter);
             wchar_t name[32] = {};
             GetClassNameW(window, name, 32);
@@ -181,7 +181,7 @@ std::vector<HWND> LauncherRun::AppWindows() const
         std::vector<HWND>* windows;
     } search{m_mainWindow, &windows};
     EnumWindows(
-        [](HWND window, LPARAM parameter) -> BOOL {
+        [](HWND window, LPARAM parameter) CALLBACK -> BOOL {
             auto* search = reinterpret_cast<Search*>(parameter);
             wchar_t name[32] = {};
             GetClassNameW(window, name, 32);
