@@ -279,8 +279,16 @@ TEST(TPerPixelLayeredWindowMakerTest, TheWindowShowsTheBitmap)
     maker.SetPerPixelAlpha(true);
     maker.Update(window.Get(), bitmap.get());
 
+    // A compositing manager puts the window on the screen a moment later: wait for it (the
+    // limit only ends a wait that would never succeed).
     HDC screen = GetDC(nullptr);
-    EXPECT_EQ(GetPixel(screen, 1002, 825), RGB(0x20, 0x40, 0xC0));
-    EXPECT_EQ(GetPixel(screen, 1017, 828), RGB(0x10, 0xA0, 0x30));
+    COLORREF left = 0, right = 0;
+    for (const ULONGLONG giveUp = GetTickCount64() + 10000; GetTickCount64() < giveUp; Sleep(20)) {
+        left = GetPixel(screen, 1002, 825);
+        right = GetPixel(screen, 1017, 828);
+        if (left == RGB(0x20, 0x40, 0xC0) && right == RGB(0x10, 0xA0, 0x30)) break;
+    }
     ReleaseDC(nullptr, screen);
+    EXPECT_EQ(left, RGB(0x20, 0x40, 0xC0));
+    EXPECT_EQ(right, RGB(0x10, 0xA0, 0x30));
 }
