@@ -54,7 +54,9 @@ stop_launcher() {
 trap 'trap - INT TERM HUP; stop_launcher; exit 130' INT TERM HUP
 
 say "starting the launcher ($launcher)"
-setsid "$wine" "$launcher" </dev/null 9>&- &
+# Without address randomisation, as the test runner starts programs (wine maps its shared data
+# at a fixed address).
+setsid setarch "$(uname -m)" -R "$wine" "$launcher" </dev/null 9>&- &
 pid=$!
 
 if [ -n "${DISPLAY:-}" ] && [ ! -f "$session/wine/xvfb.pid" ]; then

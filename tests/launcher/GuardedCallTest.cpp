@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "launcher/GuardedCall.h"
 #include "vcl/Exception.h"
 #include "vcl/MessageBoxHook.h"
@@ -368,28 +369,32 @@ TEST(GuardedCallTest, EveryKindOfOsExceptionComesBackAsAFaultAndTheGuardStaysUsa
         void (*function)() noexcept;
         DWORD code;
         std::string textPart;   // what the box text names
+        bool hardware;          // a processor fault, not a raised exception
     };
+    const bool emulated = testsupport::HardwareFaultCodesAreEmulated();
     const std::string address10 = sizeof(void*) == 8 ? "0000000000000010" : "00000010";
     const Case cases[] = {
         {"write to 0x10", WriteTo0x10, EXCEPTION_ACCESS_VIOLATION,
-         "Access violation (C0000005) at address "},
-        {"read of 0x10", ReadFrom0x10, EXCEPTION_ACCESS_VIOLATION, ". Read of address " + address10},
+         "Access violation (C0000005) at address ", true},
+        {"read of 0x10", ReadFrom0x10, EXCEPTION_ACCESS_VIOLATION, ". Read of address " + address10, true},
         {"integer divide by zero", DivideByZero, EXCEPTION_INT_DIVIDE_BY_ZERO,
-         "Integer divide by zero (C0000094)"},
-        {"custom code", RaiseCustom, 0xE0001234, "External exception E0001234 at address "},
+         "Integer divide by zero (C0000094)", true},
+        {"custom code", RaiseCustom, 0xE0001234, "External exception E0001234 at address ", false},
         {"non-continuable custom code", RaiseNoncontinuable, 0xE0004321,
-         "External exception E0004321"},
+         "External exception E0004321", false},
     };
     for (int round = 0; round < 2; ++round) {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
             HostFault fault;
             EXPECT_FALSE(Guard(c.function, fault));
+            if (c.hardware && emulated) continue;   // caught, but under another code
             EXPECT_EQ(fault.Code, c.code);
             std::string text = Narrow(DescribeHostFault(fault));
             EXPECT_NE(text.find(c.textPart), std::string::npos) << text;
         }
     }
+    if (emulated) return;
     HostFault fault;
     EXPECT_FALSE(Guard(WriteTo0x10, fault));
     ASSERT_EQ(fault.ParameterCount, 2u);
@@ -407,6 +412,8 @@ TEST(GuardedCallTest, EveryKindOfOsExceptionComesBackAsAFaultAndTheGuardStaysUsa
 
 TEST(GuardedCallTest, AFaultResumesWithTheCallersRegistersAndControlWords)
 {
+    if (testsupport::HardwareFaultCodesAreEmulated())
+        GTEST_SKIP() << "the emulator does not deliver a fault raised with every register changed";
     bool returned = true;
     unsigned changed = RegisterCheck(
         [](void* result) {
@@ -441,7 +448,9 @@ TEST(GuardedCallTest, GuardsNestAndEachFaultGoesToTheNearestOne)
     };
     HostFault fault;
     EXPECT_FALSE(GuardedCall(outer, fault));
-    EXPECT_EQ(fault.Code, DWORD(EXCEPTION_ACCESS_VIOLATION));
+    if (!testsupport::HardwareFaultCodesAreEmulated()) {
+        EXPECT_EQ(fault.Code, DWORD(EXCEPTION_ACCESS_VIOLATION));
+    }
     EXPECT_EQ(events, (std::vector<std::string>{"inner", "inner returned=0 code=1", "clean",
                                                 "clean returned=1"}));
     // Both guards are gone: a fault now would not be caught, so only a clean call is made.
@@ -504,7 +513,11 @@ TEST(GuardedCallTest, ALibraryCallShowsItsFaultInTheExceptionBoxOrThrowsItOn)
     EXPECT_EQ(boxes.size(), 1u);
 
     auto write = []() noexcept { WriteTo0x10(); };
-    EXPECT_THROW(CallLibraryOrThrow(write), EAccessViolation);
+    if (testsupport::HardwareFaultCodesAreEmulated()) {
+        EXPECT_THROW(CallLibraryOrThrow(write), EExternal);
+    } else {
+        EXPECT_THROW(CallLibraryOrThrow(write), EAccessViolation);
+    }
     EXPECT_THROW(CallLibraryOrThrow(custom), EExternalException);
     try {
         CallLibraryOrThrow(custom);

@@ -70,6 +70,13 @@ std::wstring FromUtf8(const std::string& text)
     return out;
 }
 
+bool HardwareFaultCodesAreEmulated()
+{
+    wchar_t value[16] = {};
+    DWORD n = GetEnvironmentVariableW(L"TAPGRID_HARDWARE_FAULTS", value, 16);
+    return n > 0 && n < 16 && std::wstring(value) == L"emulated";
+}
+
 std::wstring BesideTestProgram(const std::wstring& fileName)
 {
     std::wstring path(MAX_PATH, L'\0');

@@ -38,4 +38,9 @@ std::wstring BesideTestProgram(const std::wstring& fileName);
 std::string ToUtf8(const std::wstring& text);
 std::wstring FromUtf8(const std::string& text);
 
+// True where the i686 runner says the processor is emulated (qemu-i386): there wine reports a
+// hardware fault with another code (a write to an unmapped address as an illegal instruction,
+// an integer division by zero as a floating-point fault), though at the right address.
+bool HardwareFaultCodesAreEmulated();
+
 }  // namespace testsupport

@@ -13,6 +13,7 @@ checks its exit code. --start and --stop bring the session up (its first start m
 prefix) and down. SCRIPT is the session script (start|ensure|stop|env STATE), PROGRAM the wine
 loader that runs BIN's programs."""
 import argparse
+import platform
 import os
 import shlex
 import subprocess
@@ -232,7 +233,10 @@ def run_demo(args):
     env = session.env()
     demo = Demo(args.bin, args.state, env)
     log = open(os.path.join(args.state, "launcher.log"), "wb")
-    launcher = subprocess.Popen([args.wine, os.path.join(args.bin, "Tapgrid.exe")], cwd=args.bin,
+    # Without address randomisation, as the test runner starts programs (wine maps its shared
+    # data at a fixed address).
+    launcher = subprocess.Popen(["setarch", platform.machine(), "-R", args.wine,
+                                 os.path.join(args.bin, "Tapgrid.exe")], cwd=args.bin,
                                 env=env, stdin=subprocess.DEVNULL, stdout=log,
                                 stderr=subprocess.STDOUT)
     try:
