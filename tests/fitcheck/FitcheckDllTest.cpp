@@ -38,18 +38,6 @@ std::vector<std::string> Lines(const std::string& text)
     return lines;
 }
 
-std::string ReadAll(const std::wstring& path)
-{
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return {};
-    std::string bytes(GetFileSize(file, nullptr), '\0');
-    DWORD read = 0;
-    ReadFile(file, bytes.data(), DWORD(bytes.size()), &read, nullptr);
-    CloseHandle(file);
-    bytes.resize(read);
-    return bytes;
-}
-
 void CopyBeside(const wchar_t* name, const std::wstring& to)
 {
     ASSERT_TRUE(CopyFileW(BesideTestProgram(name).c_str(), to.c_str(), FALSE)) << ToUtf8(to);
@@ -188,7 +176,7 @@ TEST_F(FitcheckDllTest, OnBeforeInstallACopiesTheDriversRunsTheLibraryThenWaitsF
                                             std::pair{L"KvInsHelp64.sys", "driver 64"}}) {
             SCOPED_TRACE(ToUtf8(name));
             const std::wstring copy = DriversFolder() + name;
-            EXPECT_EQ(ReadAll(copy), content);
+            EXPECT_EQ(testsupport::ReadWholeFile(copy), content);
             // Wine reports a plain file as archive; normal means none of these is left.
             const DWORD attributes = GetFileAttributesW(copy.c_str());
             ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);

@@ -46,9 +46,9 @@ void TempFolder::WriteFile(const std::wstring& relativePath, const std::string& 
     if (!ok || written != bytes.size()) throw std::runtime_error("cannot write a test file");
 }
 
-std::string TempFolder::ReadFile(const std::wstring& relativePath) const
+std::string ReadWholeFile(const std::wstring& path)
 {
-    HANDLE file = CreateFileW((*this / relativePath).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                               nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return {};
     std::string bytes;
@@ -57,6 +57,11 @@ std::string TempFolder::ReadFile(const std::wstring& relativePath) const
     while (::ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0) bytes.append(chunk, got);
     CloseHandle(file);
     return bytes;
+}
+
+std::string TempFolder::ReadFile(const std::wstring& relativePath) const
+{
+    return ReadWholeFile(*this / relativePath);
 }
 
 bool TempFolder::Exists(const std::wstring& relativePath) const

@@ -24,6 +24,9 @@ private:
     std::wstring m_path;
 };
 
+// The whole content of a file (shared with writers); empty when it cannot be opened.
+std::string ReadWholeFile(const std::wstring& path);
+
 // Deletes a folder tree, read-only files included.
 void DeleteTree(const std::wstring& path);
 

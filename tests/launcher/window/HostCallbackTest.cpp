@@ -14,6 +14,7 @@
 
 #include "ChildProcess.h"
 #include "LauncherRun.h"
+#include "TempFolder.h"
 
 using testsupport::BesideTestProgram;
 using testsupport::MessageBoxSeen;
@@ -33,23 +34,9 @@ struct ProbeRun {
     std::map<int, Picture> pictures;     // by the step that asked for them
 };
 
-std::string ReadWholeFile(const std::wstring& path)
-{
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return {};
-    std::string bytes(GetFileSize(file, nullptr), '\0');
-    DWORD read = 0;
-    ReadFile(file, bytes.data(), DWORD(bytes.size()), &read, nullptr);
-    CloseHandle(file);
-    bytes.resize(read);
-    return bytes;
-}
-
 Picture ReadPicture(const std::wstring& path)
 {
-    std::string bytes = ReadWholeFile(path);
+    std::string bytes = testsupport::ReadWholeFile(path);
     Picture picture;
     if (bytes.size() < 8)
         return picture;

@@ -13,6 +13,7 @@
 
 #include "ChildProcess.h"
 #include "LauncherRun.h"
+#include "TempFolder.h"
 
 using testsupport::BesideTestProgram;
 using testsupport::ToUtf8;
@@ -29,20 +30,6 @@ std::wstring ProgramFile(const std::wstring& name)
     if (path.back() != L'\\' && path.back() != L'/')
         path += L'\\';
     return path + name;
-}
-
-std::string ReadWholeFile(const std::wstring& path)
-{
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return {};
-    std::string bytes(GetFileSize(file, nullptr), '\0');
-    DWORD read = 0;
-    ReadFile(file, bytes.data(), DWORD(bytes.size()), &read, nullptr);
-    CloseHandle(file);
-    bytes.resize(read);
-    return bytes;
 }
 
 void WriteWholeFile(const std::wstring& path, const std::string& text)
@@ -113,7 +100,7 @@ FaultRun RunFaultApp(const std::string& plan)
     run.child = testsupport::RunChild(L"\"" + program + L"\"", options);
     EXPECT_TRUE(run.child.started);
     EXPECT_FALSE(run.child.timedOut);
-    run.log = ParseLog(ReadWholeFile(appFolder + L"FaultLog.txt"));
+    run.log = ParseLog(testsupport::ReadWholeFile(appFolder + L"FaultLog.txt"));
     return run;
 }
 
