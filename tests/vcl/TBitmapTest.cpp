@@ -54,6 +54,18 @@ DIBSECTION DescribeDib(HBITMAP h)
     return dib;
 }
 
+// A 32-bit DIB section of the given row order.
+HBITMAP MakeDib32(int width, int height, bool topDown, void** bits)
+{
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = topDown ? -height : height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    return CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, bits, nullptr, 0);
+}
+
 }  // namespace
 
 TEST(TBitmapTest, ANewBitmapIsEmptyAndReportsTheDeviceFormat)
@@ -253,14 +265,8 @@ TEST(TBitmapTest, SettingTheHandleAdoptsADibWithItsFormatAndRowOrder)
     const Case cases[] = {{"top-down, as GDI+ makes them", true}, {"bottom-up", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = 2;
-        info.bmiHeader.biHeight = c.topDown ? -3 : 3;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
         void* bits = nullptr;
-        HBITMAP handle = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        HBITMAP handle = MakeDib32(2, 3, c.topDown, &bits);
         ASSERT_NE(handle, nullptr);
         auto* memory = static_cast<uint32_t*>(bits);
         const int topRow = c.topDown ? 0 : 2, bottomRow = 2 - topRow;
@@ -293,14 +299,8 @@ TEST(TBitmapTest, SettingTheHandleFindsTheRowOrderWhateverThePixelsHold)
     const Case cases[] = {{"top-down", true}, {"bottom-up", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = 1;
-        info.bmiHeader.biHeight = c.topDown ? -2 : 2;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
         void* bits = nullptr;
-        HBITMAP handle = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        HBITMAP handle = MakeDib32(1, 2, c.topDown, &bits);
         ASSERT_NE(handle, nullptr);
         auto* memory = static_cast<uint32_t*>(bits);
         memory[0] = 0x11223300;   // first in memory
