@@ -84,14 +84,17 @@ start_wine() {
 # that program's stderr, and ends a second after the desktop's last user. Mid-run it would be
 # started again by some test and hold that test's output pipe open (ctest waits on it) for as
 # long as other programs keep the desktop in use. So the session keeps a user of its own, a
-# command interpreter waiting on a pipe nobody writes to, and starts the desktop itself.
+# command interpreter waiting on a pipe nobody writes to, and starts the desktop itself. The
+# desktop's errors go to desktop.log (a file, which nobody waits on).
 start_desktop() {
     local fifo=$state/keeper
     rm -f "$fifo"; mkfifo "$fifo"
     "$wine" cmd.exe /q <"$fifo" >/dev/null 2>&1 &
     sleep infinity >"$fifo" 2>/dev/null </dev/null &
     echo $! > "$state/keeper.pid"
-    quiet "$wine" rundll32.exe user32.dll,GetDesktopWindow   # makes a window: starts explorer
+    # Makes a window: starts explorer.
+    WINEDEBUG=-all,err+all "$wine" rundll32.exe user32.dll,GetDesktopWindow \
+        </dev/null >"$state/desktop.log" 2>&1
 }
 
 case $action in
