@@ -25,14 +25,22 @@ finish() {
 trap finish EXIT
 trap 'exit 130' INT TERM HUP
 
-# A session that gives its architecture no window would fail every window test: say what its
-# desktop reported, and start it once more.
+# A session that gives its architecture no window would fail every window test: show what the
+# probe loaded and what the desktop logged, then start the session once more on a new prefix.
 gives_windows() {
     local build=$1 session=$2 probe=$1/bin/desktop_probe.exe
     "$build/wine-run.sh" "$probe" && return 0
-    echo "test.sh: the wine session of $build gives no window; its desktop said:" >&2
+    echo "test.sh: the wine session of $build gives no window; the probe's loads:" >&2
+    WINEDEBUG=-all,err+all,+loaddll "$build/wine-run.sh" "$probe" 2>&1 | tail -n 60 >&2
+    echo "test.sh: the desktop's log:" >&2
     tail -n 40 "$build/wine/desktop.log" >&2
-    "$session" stop "$build" && "$session" start "$build" && "$build/wine-run.sh" "$probe"
+    (eval "$("$session" env "$build")"
+     xdpyinfo >/dev/null 2>&1 && state=answers || state="does not answer"
+     echo "test.sh: the session's display ${DISPLAY:-(none)} $state; the X server's log:" >&2)
+    tail -n 20 "$build/wine/xvfb.log" >&2
+    "$session" stop "$build"
+    rm -rf "$build/wine/prefix"
+    "$session" start "$build" && "$build/wine-run.sh" "$probe"
 }
 tools/wine-session.sh start build/x64 && gives_windows build/x64 tools/wine-session.sh || exit 1
 tools/wine-session-i686.sh start build/i686 \

@@ -30,7 +30,7 @@ function(tg_add_gtest name)
     endif()
     gtest_discover_tests(${name} ${discover}
         DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-        PROPERTIES ${props})
+        PROPERTIES ${props} ${TG_GTEST_VERDICT})
 endfunction()
 
 # tg_subdirs(): add every direct subfolder of the current one that has a CMakeLists.txt.
@@ -48,3 +48,11 @@ endfunction()
 if(TAPGRID_TESTS)
     include(GoogleTest)
 endif()
+
+# How ctest judges one GoogleTest test: it passes only when its program got to GoogleTest's
+# report, so a program that ends early with exit code 0 (an ExitProcess deep in the code under
+# test) fails; the runners say "wine-run: ..." for every other exit code and for a session that
+# did not start, which keeps those failing too.
+set(TG_GTEST_VERDICT
+    PASS_REGULAR_EXPRESSION "\\[  PASSED  \\] 1 test\\."
+    FAIL_REGULAR_EXPRESSION "wine-run: ")
