@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The launcher with its sample application, as the screen shows it.
 
-    DemoScreenTest.py [--wine PROGRAM] [--session SCRIPT] BIN STATE
+    DemoScreenTest.py [--wine COMMAND] [--session SCRIPT] BIN STATE
     DemoScreenTest.py [--session SCRIPT] --start STATE | --stop STATE
 
 Runs BIN/Tapgrid.exe (the demo setup and the sample skin beside it) in the wine session kept in
@@ -10,8 +10,9 @@ on that screen or takes its pointer. Captures the screen as run.sh does, checks 
 against values computed from the skin's pictures in BIN/image, presses the sample's Dim button
 and checks the dimming, clicks the mask away, closes the launcher with its close button and
 checks its exit code. --start and --stop bring the session up (its first start makes the wine
-prefix) and down. SCRIPT is the session script (start|ensure|stop|env STATE), PROGRAM the wine
-loader that runs BIN's programs."""
+prefix) and down. SCRIPT is the session script (start|ensure|stop|env STATE), COMMAND the wine
+loader that runs BIN's programs, with any words that come before the program (which is given as
+a Windows path)."""
 import argparse
 import platform
 import os
@@ -235,8 +236,9 @@ def run_demo(args):
     log = open(os.path.join(args.state, "launcher.log"), "wb")
     # Without address randomisation, as the test runner starts programs (wine maps its shared
     # data at a fixed address).
-    launcher = subprocess.Popen(["setarch", platform.machine(), "-R", args.wine,
-                                 os.path.join(args.bin, "Tapgrid.exe")], cwd=args.bin,
+    program = "Z:" + os.path.join(args.bin, "Tapgrid.exe").replace("/", "\\")
+    launcher = subprocess.Popen(["setarch", platform.machine(), "-R"] + shlex.split(args.wine)
+                                + [program], cwd=args.bin,
                                 env=env, stdin=subprocess.DEVNULL, stdout=log,
                                 stderr=subprocess.STDOUT)
     try:
