@@ -108,6 +108,13 @@ case $action in
         exec flock -o "$state/lock" "$0" "_$action" "$build"
         ;;
     _start|_ensure)
+        # The servers started here outlive the caller: they keep none of its descriptors beyond
+        # stdio (a test that starts the session on demand would otherwise leave ctest's pipes
+        # open in them, and ctest would wait for those).
+        for fd in /proc/$$/fd/*; do
+            fd=${fd##*/}
+            [ "$fd" -gt 2 ] && eval "exec $fd>&-" 2>/dev/null
+        done
         if [ "$action" = _ensure ] && [ -f "$state/session" ] \
            && { [ -n "${DISPLAY:-}" ] || kill -0 "$(cat "$state/xvfb.pid" 2>/dev/null)" 2>/dev/null; }; then
             exit 0
