@@ -3,6 +3,8 @@
 #include "launcher/Lattice.h"
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "launcher/GuardedCall.h"
 #include "launcher/MainForm.h"
@@ -14,22 +16,56 @@ namespace {
 // The launcher's application object, handed to the library with the start command.
 TApplication* g_application = nullptr;
 
+// The library's window list, copied under the guard, at most limit windows. A list with a
+// count but no items counts as no windows; one whose count runs past its items gives the
+// windows read before the fault, which is shown.
+std::vector<AppWindow> ReadWindows(const _AppData* data, uint32_t limit)
+{
+    std::vector<AppWindow> windows;
+    const AppWindows* list = data ? data->Windows : nullptr;
+    uint32_t count = 0;
+    const AppWindow* items = nullptr;
+    if (!list || !CallLibrary([list, &count, &items]() noexcept {
+            count = list->Count;
+            items = list->Items;
+        }))
+        return windows;
+    for (uint32_t i = 0; items && i < count && i < limit; ++i) {
+        AppWindow window{};
+        if (!CallLibrary([&window, items, i]() noexcept { window = items[i]; }))
+            break;
+        windows.push_back(window);
+    }
+    return windows;
+}
+
 // The first two windows of a record's list: placement, showing, hiding and enabling use no
-// others. Both null without a list or with an empty one.
+// others.
 struct FirstWindows {
-    const AppWindow* first = nullptr;
-    const AppWindow* second = nullptr;   // only when the list holds more than one
+    std::optional<AppWindow> first;
+    std::optional<AppWindow> second;   // only when the list holds more than one
 };
 
 FirstWindows WindowsOf(const _AppData* data)
 {
+    std::vector<AppWindow> read = ReadWindows(data, 2);
     FirstWindows windows;
-    if (!data || !data->Windows || data->Windows->Count == 0 || !data->Windows->Items)
-        return windows;
-    windows.first = &data->Windows->Items[0];
-    if (data->Windows->Count > 1)
-        windows.second = &data->Windows->Items[1];
+    if (read.size() > 0)
+        windows.first = read[0];
+    if (read.size() > 1)
+        windows.second = read[1];
     return windows;
+}
+
+// Where the first window goes, the second beside it; (-1, -1) without windows.
+TPoint PositionOf(Lattice& lattice, const FirstWindows& windows)
+{
+    if (!windows.first)
+        return TPoint(-1, -1);
+    int32_t width = windows.first->Width;
+    if (windows.second)
+        width += windows.second->Width;
+    return lattice.CalcAppPos(width, windows.first->Height);
 }
 
 // The library's answer means nothing to the launcher; after a fault inside the library (shown
@@ -105,11 +141,11 @@ void Lattice::ShowApp(uint32_t appId)
 {
     SelectApp(appId);
     m_currentAppId = appId;
-    TPoint position = GetAppPos();
     _AppData* data = Current();
     if (!data)
         return;
-    FirstWindows windows = WindowsOf(data);
+    FirstWindows windows = WindowsOf(data);   // read once: a broken list shows one box
+    TPoint position = PositionOf(*this, windows);
     if (windows.first) {
         PlaceAndShow(*windows.first, position.X, position.Y);
         if (data->LayoutMode == 0 && windows.second)
@@ -122,14 +158,9 @@ void Lattice::ShowApp(uint32_t appId)
 
 TPoint Lattice::GetAppPos()
 {
-    FirstWindows windows = WindowsOf(Current());
-    if (!windows.first)
-        return TPoint(-1, -1);
-    int32_t width = windows.first->Width;
-    if (windows.second)
-        width += windows.second->Width;
-    return CalcAppPos(width, windows.first->Height);
+    return PositionOf(*this, WindowsOf(Current()));
 }
+
 
 TPoint Lattice::CalcAppPos(int32_t width, int32_t height)
 {
@@ -138,10 +169,10 @@ TPoint Lattice::CalcAppPos(int32_t width, int32_t height)
 
 void Lattice::MoveApp()
 {
-    TPoint position = GetAppPos();
     FirstWindows windows = WindowsOf(Current());
     if (!windows.first)
         return;
+    TPoint position = PositionOf(*this, windows);
     PlaceAndShow(*windows.first, position.X, position.Y);
     if (windows.second)
         PlaceAndShow(*windows.second, position.X + windows.first->Width, position.Y);
@@ -195,6 +226,11 @@ void Lattice::UpdateTitle()
     _AppData* data = Current();
     std::string title = data ? WideToAnsi(data->Info->DisplayName) : std::string();
     MainForm->ShowTitle(title, 90, 9);
+}
+
+std::vector<AppWindow> Lattice::ReadAppWindows(uint32_t appId)
+{
+    return ReadWindows(Find(appId), UINT32_MAX);
 }
 
 HWND Lattice::GetHostWindow()

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "launcher/Apploader.h"
 #include "launcher/HostProtocol.h"
@@ -51,6 +52,9 @@ public:
     // Where a window of this size sits in the main window, in screen coordinates.
     TPoint CalcAppPos(int32_t width, int32_t height);
     HWND GetHostWindow();
+    // Every window of the application's list (the dragging moves them all), read under the
+    // guard; none when it is not registered.
+    std::vector<AppWindow> ReadAppWindows(uint32_t appId);
     AppMap& GetApps() { return m_apps; }
     uint32_t GetCurrentAppID() const { return m_currentAppId; }
 

@@ -3,12 +3,14 @@
 #include "launcher/Lattice.h"
 
 #include <cstdio>
+#include <cwchar>
 #include <memory>
 #include <string>
 
 #include "gui/controls/GsImage.h"
 #include "gui/graphics/Image.h"
 #include "launcher/CMaskControl.h"
+#include "launcher/GuardedCall.h"
 #include "launcher/MainForm.h"
 #include "launcher/ModulePaths.h"
 #include "vcl/TBitmap.h"
@@ -29,14 +31,24 @@ int StatusLeft(const std::wstring& displayName)
     return 0;
 }
 
+// The record is the library's: it is read under the guard, so that a broken one (a text
+// without its zero unit before an unreadable page) is shown as the fault it is and the
+// request ends here, with the library's frames intact.
 void ReceiveStatus(const StatusInfo* status)
 {
+    int32_t state = 0;
+    if (!CallLibrary([status, &state]() noexcept { state = status->State; }))
+        return;
     char line[260] = {};
-    std::snprintf(line, sizeof line, "Lattice Receive Data: %d", static_cast<int>(status->State));
+    std::snprintf(line, sizeof line, "Lattice Receive Data: %d", static_cast<int>(state));
     OutputDebugStringA(line);
-    if (status->State == 1 || status->State == 0)
-        Lattice::Instance()->UpdateStatus(status->State,
-                                          Lattice::WideToAnsi(std::wstring(status->Text)));
+    if (state != 1 && state != 0)
+        return;
+    size_t length = 0;   // the text ends at its zero unit, however far that is
+    if (!CallLibrary([status, &length]() noexcept { length = std::wcslen(status->Text); }))
+        return;
+    Lattice::Instance()->UpdateStatus(
+        state, Lattice::WideToAnsi(std::wstring(status->Text, length)));
 }
 
 void ReceiveWindowSize(RECT* rect)

@@ -1,6 +1,8 @@
 // Dragging the main window by its background, with the hosted windows in the same batch.
 #include "launcher/MainForm.h"
 
+#include <vector>
+
 #include "launcher/Lattice.h"
 
 void TMainForm::BackgroundMouseDown(TObject*, TMouseButton button, TShiftState, int x, int y)
@@ -17,21 +19,17 @@ void TMainForm::BackgroundMouseMove(TObject*, TShiftState shift, int x, int y)
 {
     if (!shift.Contains(ssLeft) || !Dragging)
         return;
+    // Read before the batch opens: a broken list shows its fault in a box.
+    std::vector<AppWindow> windows =
+        Lattice::Instance()->ReadAppWindows(static_cast<uint32_t>(AppID));
     DeferBatch = BeginDeferWindowPos(5);
     int dx = x - DragX;
     int dy = y - DragY;
     DeferPos(GetHandle(), GetLeft() + dx, GetTop() + dy);
-    AppMap& apps = Lattice::Instance()->GetApps();
-    auto found = apps.find(static_cast<uint32_t>(AppID));
-    // A list with a count but no items counts as no windows, as everywhere.
-    if (found != apps.end() && found->second->Windows && found->second->Windows->Items) {
-        const AppWindows& windows = *found->second->Windows;
-        for (uint32_t i = 0; i < windows.Count; ++i) {
-            HWND window = windows.Items[i].Handle;
-            RECT rect{};
-            GetWindowRect(window, &rect);
-            DeferPos(window, rect.left + dx, rect.top + dy);
-        }
+    for (const AppWindow& window : windows) {
+        RECT rect{};
+        GetWindowRect(window.Handle, &rect);
+        DeferPos(window.Handle, rect.left + dx, rect.top + dy);
     }
     if (DeferBatch)   // a failed DeferWindowPos already dropped the batch
         EndDeferWindowPos(DeferBatch);

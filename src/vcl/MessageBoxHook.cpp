@@ -1,6 +1,8 @@
 // The replaceable message box.
 #include "vcl/MessageBoxHook.h"
 
+#include "vcl/ModalLoopGuard.h"
+
 namespace {
 
 MessageBoxHandler& Installed()
@@ -15,6 +17,7 @@ int ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& cap
 {
     if (const MessageBoxHandler& handler = Installed())
         return handler(owner, text, caption, flags);
+    ModalLoopGuard guard;   // the box's loop dispatches the other windows' messages guarded
     return MessageBoxW(owner, text.c_str(), caption.c_str(), flags);
 }
 

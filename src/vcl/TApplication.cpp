@@ -1,6 +1,7 @@
 // The message loop, form creation, the exception box.
 #include "vcl/TApplication.h"
 
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -8,6 +9,8 @@
 #include "vcl/TCustomForm.h"
 
 namespace {
+
+constexpr ULONG StackGuarantee = 32 * 1024;
 
 std::wstring FromAnsi(const char* text)
 {
@@ -44,6 +47,10 @@ void HandleWindowException(TObject* sender)
 
 TApplication::TApplication(TComponent* owner) : TComponent(owner)
 {
+    // Stack that the system keeps for raising a stack overflow on this thread, so that the
+    // guard can take it and the loop go on.
+    ULONG guarantee = StackGuarantee;
+    SetThreadStackGuarantee(&guarantee);
 }
 
 TApplication::~TApplication()
@@ -98,20 +105,52 @@ void TApplication::Run()
 {
     if (m_mainForm && m_showMainForm)
         m_mainForm->SetVisible(true);
-    while (!m_terminated) {
+    while (!m_terminated)
+        HandleMessage();
+}
+
+template <typename Work>
+void TApplication::RunGuarded(Work work)
+{
+    std::exception_ptr thrown;
+    auto call = [&work, &thrown]() noexcept {
         try {
-            HandleMessage();
+            work();
         } catch (...) {
-            HandleException(this);
+            thrown = std::current_exception();
         }
+    };
+    OsFault fault;
+    if (!GuardedCall(call, fault)) {
+        HandleFault(fault);
+        return;
+    }
+    if (!thrown)
+        return;
+    try {
+        std::rethrow_exception(thrown);
+    } catch (...) {
+        HandleException(this);
     }
 }
 
 void TApplication::HandleMessage()
 {
-    MSG msg{};
-    if (!ProcessMessage(msg))
+    bool queueEmpty = false;   // stays false when the turn fails: no idle after a failure
+    RunGuarded([this, &queueEmpty] {
+        MSG msg{};
+        queueEmpty = !ProcessMessage(msg);
+    });
+    if (queueEmpty)
         Idle();
+}
+
+void TApplication::DispatchGuarded(const MSG& msg)
+{
+    RunGuarded([&msg] {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    });
 }
 
 void TApplication::ProcessMessages()
@@ -141,13 +180,9 @@ bool TApplication::ProcessMessage(MSG& msg)
 void TApplication::Idle()
 {
     bool done = true;
-    try {
-        OnIdle(this, done);
-    } catch (...) {
-        HandleException(this);
-    }
+    RunGuarded([this, &done] { OnIdle(this, done); });   // what it raises is shown; the wait follows
     if (done)
-        WaitMessage();
+        RunGuarded([] { WaitMessage(); });
 }
 
 void TApplication::Terminate()
@@ -195,5 +230,14 @@ void TApplication::HandleException(TObject*)
         }
     } catch (...) {
         // showing failed as well: nothing more can be done for it here
+    }
+}
+
+void TApplication::HandleFault(const OsFault& fault)
+{
+    try {
+        ThrowOsFault(fault);
+    } catch (...) {
+        HandleException(this);
     }
 }

@@ -9,6 +9,7 @@
 
 #include "vcl/ControlTypes.h"
 #include "vcl/Exception.h"
+#include "vcl/OsExceptionGuard.h"
 #include "vcl/TComponent.h"
 
 class TCustomForm;
@@ -56,11 +57,17 @@ public:
     // The message loop, until the main form closes (or Terminate): each message goes to
     // OnMessage, then unless handled to translation and dispatch; when the queue is empty
     // OnIdle runs once and, when it leaves done set, the loop waits for the next message.
-    // An exception from any of it is shown and the loop goes on.
+    // An exception from any of it, C++ or OS, is shown and the loop goes on.
     void Run();
     // Handles the messages in the queue now and returns.
     void ProcessMessages();
+    // One turn of the loop: the next message, or the idle processing and the wait. It runs under
+    // the OS exception guard (retrieving, which also runs the handlers of messages sent from
+    // elsewhere, OnMessage, translation, dispatch into any window procedure); a fault abandons
+    // the rest of the turn.
     void HandleMessage();
+    // Translates and dispatches msg as a turn does, under the guard, with what it raises shown.
+    void DispatchGuarded(const MSG& msg);
     // Ends the loop (a quit message).
     void Terminate();
 
@@ -70,8 +77,11 @@ public:
     // The exception box: the message (with a full stop added when it ends in neither "." nor
     // a character below it), Title as caption, OK and the stop icon.
     void ShowException(Exception* exception);
-    // To be called inside a catch block: shows the exception being handled.
+    // To be called inside a catch block: shows the exception being handled (after a mouse
+    // capture is cancelled).
     void HandleException(TObject* sender);
+    // The same for an OS exception that a guard caught.
+    void HandleFault(const OsFault& fault);
 
     TMessageEvent OnMessage;
     TIdleEvent OnIdle;
@@ -83,6 +93,9 @@ private:
     void FormCreated(TCustomForm* form);
     bool ProcessMessage(MSG& msg);
     void Idle();
+    // Runs work under the guard; a C++ exception or a fault that leaves it is shown.
+    template <typename Work>
+    void RunGuarded(Work work);
 
     bool m_mainFormOnTaskBar = false;
     bool m_showMainForm = true;

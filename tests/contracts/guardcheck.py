@@ -8,7 +8,9 @@
 - The guard links its handler frame into fs:[0], with the handler, and unlinks it on both
   ways out (one unlink, which both the return and the resume point reach).
 - Every kind of call into the library goes through it: the load commands, the other commands,
-  the idle function and the message hook each have their guarded thunk.
+  the idle function and the message hook each have their guarded thunk; so do the launcher's
+  reads of the library's status text and window list, the message loop's turn and the
+  dispatch inside a message box's modal loop.
 Every fault is printed as one line; the exit code is 1 when there is any."""
 import importlib.util
 import re
@@ -64,6 +66,10 @@ thunks = {
     "commands": r"GuardedCall.*_GLOBAL__N_\d+SendEPK8_AppData",
     "idle function": r"GuardedCall.*Lattice6OnIdle",
     "message hook": r"GuardedCall.*Lattice9OnMessage",
+    "status text": r"GuardedCall.*ReceiveStatusEPK10StatusInfo",
+    "window list": r"GuardedCall.*ReadWindowsEPK8_AppData",
+    "message loop's turn": r"GuardedCall.*TApplication10RunGuardedIZNS0_13HandleMessage",
+    "message box's loop": r"GuardedCall.*TApplication10RunGuardedIZNS0_15DispatchGuarded",
 }
 for call, pattern in thunks.items():
     if not any(re.search(pattern, name) for name in symbols):

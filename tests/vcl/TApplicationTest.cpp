@@ -1,11 +1,13 @@
 // The message loop, CreateForm, the exception box, minimise and restore.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "MessageBoxes.h"
 #include "vcl/MessageBoxHook.h"
 #include "vcl/TApplication.h"
 #include "vcl/TForm.h"
@@ -16,6 +18,9 @@ namespace {
 constexpr UINT WM_PROBE = WM_APP + 10;
 constexpr UINT WM_THROW = WM_APP + 11;
 constexpr UINT WM_CLOSE_LATER = WM_APP + 12;
+constexpr UINT WM_RAISE = WM_APP + 13;              // an OS exception in the window procedure
+constexpr UINT WM_THROW_THEN_RAISE = WM_APP + 14;   // posts WM_RAISE, then throws
+constexpr DWORD CustomCode = 0xE0001234;
 
 class TLoopForm;
 TLoopForm* g_loopForm = nullptr;
@@ -38,6 +43,12 @@ public:
             dispatched.push_back(m.Msg);
         if (m.Msg == WM_THROW)
             throw Exception(L"Handler failed");
+        if (m.Msg == WM_RAISE)
+            RaiseException(CustomCode, 0, 0, nullptr);
+        if (m.Msg == WM_THROW_THEN_RAISE) {
+            PostMessageW(GetHandle(), WM_RAISE, 0, 0);
+            throw Exception(L"Handler failed");
+        }
         if (m.Msg == WM_CLOSE_LATER) {
             Close();
             return;
@@ -57,6 +68,12 @@ protected:
     void SetUp() override
     {
         m_saved = Application;
+        MakeApplication();
+    }
+    // A new application object with a new main form (a loop that ended stays terminated).
+    void MakeApplication()
+    {
+        m_app.reset();
         m_app = std::make_unique<TApplication>(nullptr);
         Application = m_app.get();
         m_app->SetShowMainForm(false);
@@ -179,6 +196,114 @@ TEST_F(ApplicationFixture, AnExceptionFromAHandlerIsShownOnceAndTheLoopGoesOn)
     EXPECT_EQ(boxes, (std::vector<std::wstring>{L"Loop: Handler failed.", L"Loop: Idle failed."}));
     EXPECT_EQ(form->dispatched,
               (std::vector<UINT>{WM_THROW, WM_PROBE, WM_PROBE, WM_CLOSE_LATER}));
+}
+
+TEST_F(ApplicationFixture, AnOsExceptionFromAnyPartOfATurnIsShownOnceAndTheLoopGoesOn)
+{
+    struct Raiser : LoopSpy {
+        const char* where = "";
+        HWND target = nullptr;
+        void Message(MSG& msg, bool& handled)
+        {
+            LoopSpy::Message(msg, handled);
+            if (msg.message == WM_PROBE && std::string(where) == "message hook")
+                RaiseException(CustomCode, 0, 0, nullptr);
+        }
+        void Idle(TObject*, bool&)
+        {
+            if (++idles > 1)
+                return;
+            PostMessageW(target, WM_CLOSE_LATER, 0, 0);   // the loop must still get it
+            if (std::string(where) == "idle")
+                RaiseException(CustomCode, 0, 0, nullptr);
+        }
+    };
+    struct Case {
+        const char* where;
+        UINT posted;
+        std::vector<UINT> dispatched;
+    };
+    const Case cases[] = {
+        {"message hook", WM_PROBE, {WM_CLOSE_LATER}},
+        {"window procedure", WM_RAISE, {WM_RAISE, WM_CLOSE_LATER}},
+        {"idle", WM_PROBE, {WM_PROBE, WM_CLOSE_LATER}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        MakeApplication();
+        std::vector<std::wstring> boxes;
+        ScopedMessageBoxHandler stub([&](HWND, const std::wstring& text,
+                                         const std::wstring& caption, UINT) {
+            boxes.push_back(caption + L": " + text);
+            return IDOK;
+        });
+        Raiser raiser;
+        raiser.where = c.where;
+        raiser.target = window;
+        m_app->OnMessage = TMessageEvent(&raiser, &Raiser::Message);
+        m_app->OnIdle = TIdleEvent(&raiser, &Raiser::Idle);
+        m_app->SetTitle(L"Loop");
+        SetCapture(window);   // a fault cancels the capture, as an exception does
+        Post(c.posted);
+
+        m_app->Run();
+
+        ASSERT_EQ(boxes.size(), 1u) << testing::PrintToString(boxes);
+        EXPECT_EQ(boxes[0].rfind(L"Loop: External exception E0001234 at address ", 0), 0u);
+        EXPECT_EQ(form->dispatched, c.dispatched);
+        EXPECT_EQ(GetCapture(), nullptr);
+    }
+}
+
+BOOL CALLBACK CollectDialog(HWND candidate, LPARAM list)
+{
+    wchar_t name[16] = {};
+    GetClassNameW(candidate, name, 16);
+    if (std::wstring(name) == L"#32770")
+        reinterpret_cast<std::vector<HWND>*>(list)->push_back(candidate);
+    return TRUE;
+}
+
+// The dialog windows (message boxes among them) that the thread has, shown or not.
+std::vector<HWND> DialogsOf(DWORD thread)
+{
+    std::vector<HWND> found;
+    EnumThreadWindows(thread, CollectDialog, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+// A real box: its modal loop dispatches the window's messages, and one of them faults.
+TEST_F(ApplicationFixture, AFaultWhileTheBoxIsUpIsShownInABoxOfItsOwnAndLeavesNoBoxBehind)
+{
+    form->Show();
+    SetActiveWindow(window);
+    const DWORD thread = GetCurrentThreadId();
+    auto dialogsOfThread = [thread] { return DialogsOf(thread); };
+    // Answers the boxes as they come; once two came and went, lets the loop end.
+    std::vector<testsupport::MessageBoxSeen> seen;
+    std::thread closer([&] {
+        std::vector<HWND> answered;
+        for (int i = 0; i < 400; ++i) {
+            auto now = testsupport::CloseMessageBoxes(GetCurrentProcessId(), answered);
+            seen.insert(seen.end(), now.begin(), now.end());
+            if (seen.size() >= 2 && dialogsOfThread().empty())
+                break;
+            Sleep(50);
+        }
+        PostMessageW(window, WM_CLOSE_LATER, 0, 0);
+    });
+    m_app->SetTitle(L"Loop");
+    Post(WM_THROW_THEN_RAISE);
+
+    m_app->Run();
+    closer.join();
+
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].text, L"Handler failed.");
+    EXPECT_EQ(seen[1].text.rfind(L"External exception E0001234 at address ", 0), 0u);
+    EXPECT_TRUE(dialogsOfThread().empty());
+    EXPECT_TRUE(IsWindowEnabled(window));
+    EXPECT_EQ(form->dispatched, (std::vector<UINT>{WM_THROW_THEN_RAISE, WM_RAISE, WM_CLOSE_LATER}));
 }
 
 TEST_F(ApplicationFixture, CreateFormSetsTheReferenceBeforeTheConstructorBody)

@@ -31,8 +31,15 @@ void LuminancePlane(TBitmap* bitmap, const TRect& rect, IntensityPlane& plane)
 {
     const int rows = std::max(rect.Height(), 0), columns = std::max(rect.Width(), 0);
     AllocPlane(plane, static_cast<uint32_t>(rows), columns);
-    if (bitmap->GetPixelFormat() != pf24bit && bitmap->GetPixelFormat() != pf32bit)
-        bitmap->SetPixelFormat(pf24bit);
+    if (bitmap->GetPixelFormat() != pf24bit && bitmap->GetPixelFormat() != pf32bit) {
+        try {
+            bitmap->SetPixelFormat(pf24bit);
+        } catch (...) {
+            FreePlane(plane, static_cast<uint32_t>(rows));   // the caller never got it
+            plane = nullptr;
+            throw;
+        }
+    }
     const int bytesPerPixel = bitmap->GetPixelFormat() == pf32bit ? 4 : 3;
     // Only the cells over the bitmap read pixels; the rest stay black.
     const int64_t left = rect.Left;

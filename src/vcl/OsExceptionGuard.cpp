@@ -1,10 +1,10 @@
-// The guarded call into the hosted library: a structured-exception handler frame of our own
-// around the call, on i386 and on x86_64.
+// The guarded call: a structured-exception handler frame of our own around the call, on i386
+// and on x86_64.
 //
-// Why this mechanism: the library is built by others and can only raise OS (structured)
-// exceptions. The shipped i386 build unwinds C++ exceptions with DWARF tables, so its catch
-// clauses never see them; the x86_64 build's catch clauses let them pass as well. A handler
-// frame of our own sits exactly at the boundary: the system offers an exception to the
+// Why this mechanism: foreign code (the hosted library above all) can only raise OS
+// (structured) exceptions. The shipped i386 build unwinds C++ exceptions with DWARF tables, so
+// its catch clauses never see them; the x86_64 build's catch clauses let them pass as well. A
+// handler frame of our own sits exactly at the boundary: the system offers an exception to the
 // library's own handlers first (they are nearer the fault) and to ours only when the library
 // did not handle it, and never sees the launcher's C++ exceptions (i386: they do not use the
 // system's dispatch at all; x86_64: a callback catches its own in frames nearer than ours).
@@ -21,12 +21,11 @@
 // What the resume restores itself: the callee-saved registers (kept in our frame), the SEH
 // chain (i386), the x87 and SSE control words, and the C++ runtime's record of caught and
 // uncaught exceptions (a fault inside a catch block of a callback leaves it stale otherwise).
-#include "launcher/GuardedCall.h"
+#include "vcl/OsExceptionGuard.h"
 
 #include <cstdio>
 
 #include "vcl/Exception.h"
-#include "vcl/TApplication.h"
 
 // The C++ runtime's per-thread exception record (the Itanium C++ ABI's __cxa_eh_globals).
 namespace __cxxabiv1 {
@@ -54,7 +53,7 @@ constexpr DWORD Noncontinuable = 0x1;    // EXCEPTION_NONCONTINUABLE
 extern "C" {
 
 // In the assembly below. Answers 0 when thunk(call) returned, 1 after a fault.
-int TapgridGuardedInvoke(guard_detail::Thunk thunk, void* call, HostFault* fault);
+int TapgridGuardedInvoke(guard_detail::Thunk thunk, void* call, OsFault* fault);
 // The resume label inside it.
 void TapgridGuardResume();
 
@@ -70,10 +69,10 @@ EXCEPTION_DISPOSITION __cdecl TapgridGuardHandler(EXCEPTION_RECORD* record, void
         return ExceptionContinueSearch;   // someone else's unwind passes through
 #if defined(__i386__)
     // The registration record: next, handler, then the fault record it was made with.
-    auto* fault = static_cast<HostFault**>(frame)[2];
+    auto* fault = static_cast<OsFault**>(frame)[2];
 #else
     // The fault record lies 32 bytes above the stack pointer of the frame's body.
-    auto* fault = *reinterpret_cast<HostFault**>(static_cast<char*>(frame) + 32);
+    auto* fault = *reinterpret_cast<OsFault**>(static_cast<char*>(frame) + 32);
 #endif
     fault->Code = record->ExceptionCode;
     fault->Flags = record->ExceptionFlags;
@@ -245,13 +244,47 @@ TapgridGuardResume:
 #error "the guarded call is written for i386 and x86_64"
 #endif
 
-bool guard_detail::Invoke(Thunk thunk, void* call, HostFault& fault)
+bool guard_detail::Invoke(Thunk thunk, void* call, OsFault& fault)
 {
     CxxExceptionGlobals saved = CxxGlobals();
     if (TapgridGuardedInvoke(thunk, call, &fault) == 0)
         return true;
     CxxGlobals() = saved;   // the abandoned frames' caught exceptions are forgotten, not freed
+    if (fault.Code == EXCEPTION_STACK_OVERFLOW)
+        RestoreStackGuard();   // the overflow used the guard pages up
     return false;
+}
+
+bool RestoreStackGuard()
+{
+    MEMORY_BASIC_INFORMATION region{};
+    if (!VirtualQuery(&region, &region, sizeof region))   // a local: this stack's region
+        return false;
+    auto* stackBottom = static_cast<char*>(region.AllocationBase);
+    auto* here = reinterpret_cast<char*>(&region);
+    // The lowest page that is committed and accessible; a guard page below it means the
+    // guard is still there.
+    char* lowest = stackBottom;
+    for (;;) {
+        if (lowest >= here || !VirtualQuery(lowest, &region, sizeof region))
+            return false;
+        if (region.State == MEM_COMMIT && (region.Protect & PAGE_GUARD))
+            return true;
+        if (region.State == MEM_COMMIT && !(region.Protect & PAGE_NOACCESS))
+            break;
+        lowest = static_cast<char*>(region.BaseAddress) + region.RegionSize;
+    }
+    SYSTEM_INFO system{};
+    GetSystemInfo(&system);
+    ULONG guarantee = 0;   // 0 asks for the current value
+    SetThreadStackGuarantee(&guarantee);
+    const SIZE_T page = system.dwPageSize;
+    const SIZE_T size = (guarantee + page - 1) / page * page + page;
+    // The pages must lie well below the caller, which runs on this stack.
+    if (lowest + size + 4 * page > here)
+        return false;
+    DWORD previous = 0;
+    return VirtualProtect(lowest, size, PAGE_READWRITE | PAGE_GUARD, &previous) != 0;
 }
 
 namespace {
@@ -313,7 +346,7 @@ const wchar_t* AccessOf(ULONG_PTR kind)
 
 }  // namespace
 
-std::wstring DescribeHostFault(const HostFault& fault)
+std::wstring DescribeOsFault(const OsFault& fault)
 {
     const wchar_t* name = NameOf(fault.Code);
     std::wstring text = name ? std::wstring(name) + L" (" + Hex(fault.Code, 8) + L")"
@@ -328,21 +361,9 @@ std::wstring DescribeHostFault(const HostFault& fault)
     return text;
 }
 
-void ShowHostFault(const HostFault& fault)
-{
-    if (!Application)
-        return;
-    EExternal shown(DescribeHostFault(fault));
-    try {
-        Application->ShowException(&shown);
-    } catch (...) {
-        // the box could not be shown either; the caller goes on all the same
-    }
-}
-
-void ThrowHostFault(const HostFault& fault)
+void ThrowOsFault(const OsFault& fault)
 {
     if (fault.Code == EXCEPTION_ACCESS_VIOLATION)
-        throw EAccessViolation(DescribeHostFault(fault));
-    throw EExternalException(DescribeHostFault(fault));
+        throw EAccessViolation(DescribeOsFault(fault));
+    throw EExternalException(DescribeOsFault(fault));
 }
