@@ -1,6 +1,17 @@
 // A hosted library that misbehaves on request, for the launcher's fault tests. Its plan is
 // "FaultApp.ini" beside it, section [FaultApp]:
 //   Fault=idle|hook|minimize|load   where it raises an OS exception (default: nowhere)
+//         window                    in its window procedure, for a message posted to it
+//         sent                      in its window procedure, for a message that FaultSender.exe
+//                                   (beside it) sends from another process
+//         boxed                     in its idle function, having posted its window a message
+//                                   that raises once more while the launcher's box is up
+//         overflow                  a stack overflow in its idle function, at two idle calls
+//         status                    none of its own: its window asks for a status whose text
+//                                   has no terminator before an unreadable page
+//         list                      none of its own: its window list has Count 0xFFFFFFFF and
+//                                   two items before an unreadable page; it drags the host's
+//                                   background by (30, 20) with posted mouse messages
 //   Kind=custom|write               RaiseException 0xE0001234 (non-continuable), or a write to
 //                                   address 0x10
 //   LoadCode=0x20006                the load command that raises (Fault=load)
@@ -10,8 +21,8 @@
 //   Drag=1                          drags the host's background by (30, 20) at its first idle
 // It logs to "FaultLog.txt" beside it, one "event key=value ..." line each. At its first idle
 // call it starts its plan (and a 50 ms timer of its own, so that the host's loop keeps going
-// idle); at the first idle call after it raised, or at once without a fault, it asks the host
-// to close (WM_USER+1).
+// idle); at the first idle call after the plan has run its course, or at once without a fault,
+// it asks the host for its size and then to close (WM_USER+1).
 #include <windows.h>
 
 #include <cstdint>
@@ -59,7 +70,10 @@ struct List {
     Item* items;
 };
 
-constexpr UINT HookTrigger = WM_APP + 5;   // the message the hook raises on
+constexpr UINT HookTrigger = WM_APP + 5;     // the message the hook raises on
+constexpr UINT RaiseTrigger = WM_APP + 6;    // the window procedure raises on it
+constexpr UINT StatusTrigger = WM_APP + 7;   // the window procedure asks for a broken status
+constexpr UINT DragDone = WM_APP + 8;        // comes after the posted drag
 constexpr DWORD CustomCode = 0xE0001234;
 
 struct Plan {
@@ -81,7 +95,12 @@ List g_list = {};
 int g_idleCalls = 0;
 bool g_started = false;
 bool g_raised = false;
+bool g_done = false;       // the plan ran its course
 bool g_closing = false;
+int g_overflows = 0;
+HANDLE g_sender = nullptr;
+RECT g_hostBefore = {};
+RECT g_windowBefore = {};
 int* volatile g_address0x10 = reinterpret_cast<int*>(uintptr_t(0x10));
 
 std::wstring BesideLibrary(const wchar_t* name)
@@ -140,6 +159,144 @@ void Raise(const char* where)
     Log("raise returned");
 }
 
+// Two pages, the second unreadable: the address where the readable part ends.
+char* EndOfReadableMemory()
+{
+    SYSTEM_INFO system = {};
+    GetSystemInfo(&system);
+    auto* pages = static_cast<char*>(VirtualAlloc(nullptr, 2 * system.dwPageSize,
+                                                  MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    DWORD previous = 0;
+    VirtualProtect(pages + system.dwPageSize, system.dwPageSize, PAGE_NOACCESS, &previous);
+    return pages + system.dwPageSize;
+}
+
+// A status record whose text fills the rest of its page without a terminator.
+void AskForBrokenStatus()
+{
+    char* end = EndOfReadableMemory();
+    constexpr int Units = 16;
+    char* record = end - 4 - 2 * Units;
+    *reinterpret_cast<int32_t*>(record) = 1;
+    auto* text = reinterpret_cast<wchar_t*>(record + 4);
+    for (int i = 0; i < Units; ++i)
+        text[i] = L'A';
+    int32_t result = g_callback(0x10005, record);
+    Log("status result=" + std::to_string(result) + " end=" + Hex(reinterpret_cast<uintptr_t>(end)));
+    g_done = true;
+}
+
+// Count 0xFFFFFFFF: the two real items end where the memory does.
+void MakeOverlongList()
+{
+    char* end = EndOfReadableMemory();
+    Log("list end=" + Hex(reinterpret_cast<uintptr_t>(end)));
+    auto* items = reinterpret_cast<Item*>(end - 2 * sizeof(Item));
+    items[0] = g_item;
+    HWND second = CreateWindowExW(0, L"FaultAppWindow", L"FaultApp 2", WS_POPUP, 0, 0, 100,
+                                  400, g_host, nullptr, g_module, nullptr);
+    items[1] = {0, second, 100, 400, 0};
+    g_list = {0xFFFFFFFF, items};
+}
+
+// Mouse messages through the host's queue, as a real drag sends them.
+void PostDrag()
+{
+    GetWindowRect(g_host, &g_hostBefore);
+    GetWindowRect(g_window, &g_windowBefore);
+    PostMessageW(g_host, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(500, 300));
+    PostMessageW(g_host, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(530, 320));
+    PostMessageW(g_host, WM_LBUTTONUP, 0, MAKELPARAM(530, 320));
+    PostMessageW(g_window, DragDone, 0, 0);
+}
+
+void LogDrag()
+{
+    RECT host = {}, window = {};
+    GetWindowRect(g_host, &host);
+    GetWindowRect(g_window, &window);
+    Log("drag dx=" + std::to_string(host.left - g_hostBefore.left) +
+        " dy=" + std::to_string(host.top - g_hostBefore.top) +
+        " windowDx=" + std::to_string(window.left - g_windowBefore.left) +
+        " windowDy=" + std::to_string(window.top - g_windowBefore.top));
+}
+
+// The sender sends RaiseTrigger to the window from its own process and ends.
+void StartSender()
+{
+    std::wstring command = L"\"" + BesideLibrary(L"FaultSender.exe") + L"\" " +
+                           std::to_wstring(reinterpret_cast<uintptr_t>(g_window)) + L" " +
+                           std::to_wstring(RaiseTrigger);
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process)) {
+        Log("sender started=0");
+        g_done = true;
+        return;
+    }
+    CloseHandle(process.hThread);
+    g_sender = process.hProcess;
+}
+
+// Done once the sender ended; the host's thread must not wait for it (it serves the send).
+void PollSender()
+{
+    if (!g_sender || WaitForSingleObject(g_sender, 0) != WAIT_OBJECT_0)
+        return;
+    DWORD code = 0;
+    GetExitCodeProcess(g_sender, &code);
+    CloseHandle(g_sender);
+    g_sender = nullptr;
+    Log("sender exit=" + std::to_string(code));
+    g_done = true;
+}
+
+// Frames this large reach the end of the stack through the stack probe, which touches the guard
+// page while the stack pointer is still a frame above it.
+__attribute__((noinline)) int Recurse(int depth)
+{
+    volatile char frame[16384];
+    frame[0] = static_cast<char>(depth);
+    return depth == -1 ? 0 : Recurse(depth + 1) + frame[0];   // never -1: no end but the stack's
+}
+
+void Overflow()
+{
+    ++g_overflows;
+    Log("overflow n=" + std::to_string(g_overflows));
+    g_done = g_overflows == 2;
+    Recurse(0);
+    Log("overflow returned");
+}
+
+BOOL CALLBACK CountDialog(HWND window, LPARAM count)
+{
+    wchar_t name[16] = {};
+    GetClassNameW(window, name, 16);
+    if (std::wcscmp(name, L"#32770") == 0)
+        ++*reinterpret_cast<int*>(count);
+    return TRUE;
+}
+
+// The host's answer to a request after everything, its main window's state and the boxes
+// (dialogs) its thread still has; then the close request.
+void Close()
+{
+    g_closing = true;
+    RECT size = {-7, -7, -7, -7};
+    g_callback(0x10009, &size);
+    int boxes = 0;
+    EnumThreadWindows(GetCurrentThreadId(), CountDialog, reinterpret_cast<LPARAM>(&boxes));
+    Log("close windowVisible=" + std::to_string(IsWindowVisible(g_window) != 0) +
+        " hostEnabled=" + std::to_string(IsWindowEnabled(g_host) != 0) +
+        " boxes=" + std::to_string(boxes) + " size=" + std::to_string(size.left) + "," +
+        std::to_string(size.top) + "," + std::to_string(size.right) + "," +
+        std::to_string(size.bottom));
+    PostMessageW(g_host, WM_USER + 1, 0, 0);
+}
+
 // The three requests of a window that goes while the host closes.
 void AskOnDestroy()
 {
@@ -170,6 +327,15 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 {
     if (message == WM_DESTROY && g_plan.destroyRequests && g_callback)
         AskOnDestroy();
+    if (message == RaiseTrigger) {
+        Log(std::string("window message=raise inSend=") + std::to_string(InSendMessage() != 0));
+        g_done = g_plan.fault != L"sent";   // the sent one is done when the sender ended
+        Raise("window");
+    }
+    if (message == StatusTrigger)
+        AskForBrokenStatus();
+    if (message == DragDone)
+        g_done = true;
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
@@ -185,6 +351,8 @@ void CreateAppWindow(HWND host)
                                host, nullptr, g_module, nullptr);
     g_item = {0, g_window, 600, 400, 0};
     g_list = {1, g_plan.nullItems ? nullptr : &g_item};
+    if (g_plan.fault == L"list")
+        MakeOverlongList();
 }
 
 // A press on the host's minimise button (at (955, 5), 28 by 18, in its client area), through
@@ -217,12 +385,28 @@ void StartPlan()
     SetTimer(g_window, 1, 50, nullptr);
     if (g_plan.drag)
         DragHost();
-    if (g_plan.fault == L"idle")
+    const std::wstring& fault = g_plan.fault;
+    if (fault == L"idle") {
+        g_done = true;
         Raise("idle");
-    else if (g_plan.fault == L"hook")
+    } else if (fault == L"hook") {
         PostMessageW(g_host, HookTrigger, 0, 0);
-    else if (g_plan.fault == L"minimize")
+    } else if (fault == L"minimize") {
         ClickMinimise();
+    } else if (fault == L"window") {
+        PostMessageW(g_window, RaiseTrigger, 0, 0);
+    } else if (fault == L"sent") {
+        StartSender();
+    } else if (fault == L"boxed") {
+        PostMessageW(g_window, RaiseTrigger, 0, 0);   // dispatched by the box's loop
+        Raise("idle");
+    } else if (fault == L"overflow") {
+        Overflow();
+    } else if (fault == L"status") {
+        PostMessageW(g_window, StatusTrigger, 0, 0);
+    } else if (fault == L"list") {
+        PostDrag();
+    }
 }
 
 void FAULT_REGISTER_CALL Idle(int32_t)
@@ -236,17 +420,26 @@ void FAULT_REGISTER_CALL Idle(int32_t)
         if (!g_plan.fault.empty())
             return;
     }
-    if (g_closing || (!g_plan.fault.empty() && !g_raised))
+    if (g_closing)
         return;
-    g_closing = true;
-    Log("close windowVisible=" + std::to_string(IsWindowVisible(g_window) != 0));
-    PostMessageW(g_host, WM_USER + 1, 0, 0);
+    PollSender();
+    if (g_plan.fault == L"overflow" && !g_done) {
+        Overflow();
+        return;
+    }
+    if (!g_plan.fault.empty() && !g_done)
+        return;
+    if (g_plan.fault == L"list")
+        LogDrag();
+    Close();
 }
 
 void FAULT_REGISTER_CALL HookMessage(void*, MSG* msg, unsigned char*)
 {
-    if (msg->message == HookTrigger && g_plan.fault == L"hook")
+    if (msg->message == HookTrigger && g_plan.fault == L"hook") {
+        g_done = true;
         Raise("hook");
+    }
 }
 
 }  // namespace
@@ -256,8 +449,10 @@ extern "C" int32_t __stdcall Command(uint32_t code, void* data)
     Log("command code=" + Hex(code));
     if (g_plan.fault == L"load" && code == g_plan.loadCode)
         Raise("load");
-    if (g_plan.fault == L"minimize" && code == 0x20016)
+    if (g_plan.fault == L"minimize" && code == 0x20016) {
+        g_done = true;
         Raise("minimize");
+    }
     switch (code) {
     case 0x2000d:
         *static_cast<IdleFunc*>(data) = Idle;

@@ -1,6 +1,8 @@
 // The launcher with a hosted library that fails: OS exceptions from its idle function, its
-// message hook, its minimise command and a load command; requests from its window while the
-// launcher closes; a window list with a count but no items.
+// message hook, its minimise command, a load command and its window procedure (also while the
+// launcher's box is up, and for a message sent from another process), stack overflows;
+// requests from its window while the launcher closes; a status text without its end; window
+// lists with a count but no items or a count past its items.
 // The launcher and the library come from beside this program, or from the folder that
 // TAPGRID_PROGRAM_DIR names (another build tree's binaries).
 #include <gtest/gtest.h>
@@ -90,8 +92,8 @@ FaultRun RunFaultApp(const std::string& plan)
     std::wstring folder = program.substr(0, program.rfind(L'\\') + 1);
     std::wstring appFolder = folder + Widen(setup.name) + L"\\";
     EXPECT_TRUE(CopyFileW(ProgramFile(L"Tapgrid.exe").c_str(), program.c_str(), FALSE));
-    EXPECT_TRUE(CopyFileW(ProgramFile(L"FaultApp.dll").c_str(),
-                          (appFolder + L"FaultApp.dll").c_str(), FALSE));
+    for (const wchar_t* file : {L"FaultApp.dll", L"FaultSender.exe"})
+        EXPECT_TRUE(CopyFileW(ProgramFile(file).c_str(), (appFolder + file).c_str(), FALSE));
     WriteWholeFile(appFolder + L"FaultApp.ini", "[FaultApp]\r\n" + plan);
 
     testsupport::ChildOptions options;
@@ -140,6 +142,36 @@ void ExpectOneFaultBox(const FaultRun& run, const FaultKind& kind)
         EXPECT_NE(text.find(" in module 'FaultApp.dll'. "), std::string::npos) << text;
         EXPECT_TRUE(EndsWithWriteOf0x10(text)) << text;
     }
+}
+
+// After the fault the launcher went on as usual: it answered the library's size request, its
+// main window is enabled and no box is left, the library got its stop command once, and the
+// program ended with 0.
+void ExpectTheLauncherWentOn(const FaultRun& run)
+{
+    EXPECT_EQ(run.child.exitCode, 0u);
+    auto closes = EntriesOf(run.log, "close");
+    ASSERT_EQ(closes.size(), 1u);
+    EXPECT_EQ(closes[0].Text("size"), "0,0,1020,558");
+    EXPECT_EQ(closes[0].Text("hostEnabled"), "1");
+    EXPECT_EQ(closes[0].Text("boxes"), "0");
+    EXPECT_EQ(run.CountCommand(0x20003), 1u);
+}
+
+// The box of a read of the unreadable page that the library logged as "end".
+void ExpectReadPastTheEnd(const FaultRun& run, const std::string& loggedEnd)
+{
+    ASSERT_EQ(run.child.messageBoxes.size(), 1u);
+    std::string text = ToUtf8(run.child.messageBoxes[0].text);
+    EXPECT_EQ(run.child.messageBoxes[0].caption, L"Tapgrid");
+    if (testsupport::HardwareFaultCodesAreEmulated())
+        return;   // another code there, and the address is not given
+    EXPECT_EQ(text.rfind("Access violation (C0000005) at address ", 0), 0u) << text;
+    uint64_t end = std::stoull(loggedEnd, nullptr, 16);
+    char address[64];
+    std::snprintf(address, sizeof address, ". Read of address %0*llX.", int(sizeof(void*) * 2),
+                  static_cast<unsigned long long>(end));
+    EXPECT_TRUE(text.ends_with(address)) << text << " (end " << loggedEnd << ")";
 }
 
 }  // namespace
@@ -224,4 +256,86 @@ TEST(HostedFaultTest, AWindowListWithACountButNoItemsCountsAsNoWindows)
     ASSERT_EQ(closes.size(), 1u);
     EXPECT_EQ(closes[0].Text("windowVisible"), "0");   // never shown
     EXPECT_EQ(run.CountCommand(0x20003), 1u);
+}
+
+TEST(HostedFaultTest, AFaultInTheLibrarysWindowProcedureIsShownAndTheLauncherGoesOn)
+{
+    for (const FaultKind& kind : Kinds) {
+        SCOPED_TRACE(kind.name);
+        FaultRun run = RunFaultApp(std::string("Fault=window\r\n") + kind.plan);
+        ExpectOneFaultBox(run, kind);
+        auto raised = EntriesOf(run.log, "raise");
+        ASSERT_EQ(raised.size(), 1u);
+        EXPECT_EQ(raised[0].Text("at"), "window");
+        EXPECT_EQ(run.Count("raise returned"), 0u);
+        ExpectTheLauncherWentOn(run);
+    }
+}
+
+// The system gives such a fault to nobody in the launcher; it must just live on.
+TEST(HostedFaultTest, AFaultForAMessageSentFromAnotherProcessLeavesTheLauncherRunning)
+{
+    FaultRun run = RunFaultApp("Fault=sent\r\n");
+    auto windowMessages = EntriesOf(run.log, "window");
+    ASSERT_EQ(windowMessages.size(), 1u);
+    EXPECT_EQ(windowMessages[0].Text("inSend"), "1");   // it came through the send
+    EXPECT_EQ(EntriesOf(run.log, "raise").size(), 1u);
+    auto senders = EntriesOf(run.log, "sender");
+    ASSERT_EQ(senders.size(), 1u);
+    EXPECT_TRUE(senders[0].Text("exit") == "1" || senders[0].Text("exit") == "2");
+    EXPECT_LE(run.child.messageBoxes.size(), 1u);
+    ExpectTheLauncherWentOn(run);
+}
+
+TEST(HostedFaultTest, AFaultWhileTheBoxIsUpIsShownInABoxOfItsOwnAndLeavesNoBoxBehind)
+{
+    FaultRun run = RunFaultApp("Fault=boxed\r\n");
+    ASSERT_EQ(run.child.messageBoxes.size(), 2u);
+    for (const testsupport::MessageBoxSeen& box : run.child.messageBoxes)
+        EXPECT_EQ(ToUtf8(box.text).rfind("External exception E0001234 at address ", 0), 0u);
+    auto raised = EntriesOf(run.log, "raise");
+    ASSERT_EQ(raised.size(), 2u);
+    EXPECT_EQ(raised[0].Text("at"), "idle");
+    EXPECT_EQ(raised[1].Text("at"), "window");   // dispatched by the first box's loop
+    ExpectTheLauncherWentOn(run);
+}
+
+TEST(HostedFaultTest, AStatusTextWithoutItsEndIsShownAsAFaultAndTheRequestIsStillAnswered)
+{
+    FaultRun run = RunFaultApp("Fault=status\r\n");
+    auto statuses = EntriesOf(run.log, "status");
+    ASSERT_EQ(statuses.size(), 1u);
+    EXPECT_EQ(statuses[0].Text("result"), "1");   // the library's frames went on
+    ExpectReadPastTheEnd(run, statuses[0].Text("end"));
+    ExpectTheLauncherWentOn(run);
+}
+
+TEST(HostedFaultTest, AWindowListWhoseCountRunsPastItsItemsIsPlacedAndDraggedAsFarAsItIsRead)
+{
+    FaultRun run = RunFaultApp("Fault=list\r\n");
+    auto drags = EntriesOf(run.log, "drag");
+    ASSERT_EQ(drags.size(), 1u);
+    EXPECT_EQ(drags[0].values, (std::map<std::string, std::string>{
+                                   {"dx", "30"}, {"dy", "20"}, {"windowDx", "30"}, {"windowDy", "20"}}));
+    // The list ends where the library's memory does: the read past it is the fault shown.
+    auto pages = EntriesOf(run.log, "list");
+    ASSERT_EQ(pages.size(), 1u);
+    ExpectReadPastTheEnd(run, pages[0].Text("end"));
+    auto closes = EntriesOf(run.log, "close");
+    ASSERT_EQ(closes.size(), 1u);
+    EXPECT_EQ(closes[0].Text("windowVisible"), "1");   // placed and shown
+    ExpectTheLauncherWentOn(run);
+}
+
+TEST(HostedFaultTest, AStackOverflowInTheLibraryIsShownAndSoIsASecondOne)
+{
+    FaultRun run = RunFaultApp("Fault=overflow\r\n");
+    EXPECT_EQ(run.Count("overflow"), 2u);
+    EXPECT_EQ(run.Count("overflow returned"), 0u);
+    ASSERT_EQ(run.child.messageBoxes.size(), 2u);
+    if (!testsupport::HardwareFaultCodesAreEmulated()) {
+        for (const testsupport::MessageBoxSeen& box : run.child.messageBoxes)
+            EXPECT_EQ(ToUtf8(box.text).rfind("Stack overflow (C00000FD) at address ", 0), 0u);
+    }
+    ExpectTheLauncherWentOn(run);
 }
