@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "../graphics/BitmapFixture.h"
+#include "FailingArrayNew.h"
 #include "PlaneFixture.h"
+#include "vcl/Exception.h"
 #include "vcl/Types.h"
 
 namespace {
@@ -83,4 +85,18 @@ TEST(IntensityPlaneTest, LuminanceConvertsOtherFormatsTo24Bit)
     bitmap->SetPixelFormat(pf8bit);
     EXPECT_EQ(Luminance(bitmap.get(), TRect(0, 0, 2, 1)), (Grid{{255, 76}}));
     EXPECT_EQ(bitmap->GetPixelFormat(), pf24bit);
+}
+
+TEST(IntensityPlaneTest, LuminanceFreesItsPlaneWhenTheConversionThrows)
+{
+    auto bitmap = MakeBitmap(pf8bit, 4, 3);
+    struct Refuser {
+        void Changed(TObject*) { throw Exception(L"refused"); }
+    } refuser;
+    bitmap->OnChange = TNotifyEvent(&refuser, &Refuser::Changed);   // the conversion's report
+    faults::ArrayNewFault tracked(0);
+    IntensityPlane plane = nullptr;
+    EXPECT_THROW(LuminancePlane(bitmap.get(), TRect(0, 0, 4, 3), plane), Exception);
+    EXPECT_EQ(tracked.Outstanding(), 0);   // neither the row pointers nor the rows are left
+    EXPECT_EQ(plane, nullptr);
 }
