@@ -161,7 +161,6 @@ TPoint Lattice::GetAppPos()
     return PositionOf(*this, WindowsOf(Current()));
 }
 
-
 TPoint Lattice::CalcAppPos(int32_t width, int32_t height)
 {
     return TPoint(MainForm->GetChildLeft(width), MainForm->GetChildTop(height));
