@@ -28,8 +28,8 @@ public:
                     int32_t rows, int32_t columns, int32_t row, int32_t column) const override;
 
     // The filtered values of the whole area, row by row: the same values Compute gives. A
-    // kernel that folds (glowrows::Fold) takes the given form, or the fastest one; any other
-    // kernel the general way.
+    // kernel that folds (glowrows::Fold) takes the given form (one the processor runs), or the
+    // fastest one; any other kernel the general way.
     void ComputeArea(IntensityPlane source, int32_t rowOrigin, int32_t columnOrigin,
                      int32_t rows, int32_t columns, IntensityPlane destination,
                      int32_t destinationRowOrigin, int32_t destinationColumnOrigin) const;

@@ -233,7 +233,7 @@ bool CollectRuns(const PixelRows& rows, const keyrows::KeyRange& range, RegionDa
             if (!data.Add(RECT{start, y, x, y + 1})) return false;
             if (data.Count() == RectsPerBatch && !data.Flush(result)) return false;
         }
-        aboveCount = data.Count() - aboveFirst;   // meaningless after a flush, and then unused
+        aboveCount = data.Count() - aboveFirst;   // read only while no flush came since
         std::swap(cut, above);
     }
     return true;
