@@ -48,6 +48,14 @@ Measurement Harness::Measure(const std::function<void()>& prepare,
     return {median, times.front(), times.back()};
 }
 
+Measurement Harness::MeasureOnce(const std::function<void()>& run) const
+{
+    const double start = NowMs();
+    run();
+    const double ms = NowMs() - start;
+    return {ms, ms, ms};
+}
+
 Measurement Harness::MeasureMemcpy(size_t bytes) const
 {
     std::vector<unsigned char> from(bytes, 0x5A), to(bytes, 0);

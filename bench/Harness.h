@@ -18,6 +18,8 @@ public:
     // prepare runs before every run and is not timed (restores the input of in-place routines).
     Measurement Measure(const std::function<void()>& prepare,
                         const std::function<void()>& run) const;
+    // One run, no warm-up: what a routine costs the first time a process calls it.
+    Measurement MeasureOnce(const std::function<void()>& run) const;
     // memcpy of `bytes` between two buffers of their own, measured the same way.
     Measurement MeasureMemcpy(size_t bytes) const;
 

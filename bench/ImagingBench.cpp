@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Harness.h"
@@ -131,14 +132,46 @@ void BenchBlendPremultiplied(const Harness& harness, const Measurement& copy)
     PrintRow("BlendPremultipliedClipped (AlphaBlend)", m, "memcpy", copy, "-");
 }
 
+// The same pixels in a top-down 32-bit DIB section (as a decoder may hand them over).
+HBITMAP TopDownCopy(TBitmap* bitmap)
+{
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), Width, -Height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP handle = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    for (int y = 0; y < Height; ++y)
+        std::memcpy(static_cast<uint8_t*>(bits) + size_t(y) * Width * 4, bitmap->GetScanLine(y),
+                    size_t(Width) * 4);
+    return handle;
+}
+
 void BenchRegion(const Harness& harness, const Measurement& copy)
 {
     auto background = BackgroundWithCutCorners();
+    HBITMAP topDown = TopDownCopy(background.get());
     HBITMAP handle = background->GetHandle();
+    // The launcher calls it once, in a process that has not called it before.
+    const Measurement first = harness.MeasureOnce([&] {
+        DeleteObject(BitmapToRegion(handle, RGB(255, 0, 255), 0));
+    });
+    PrintRow("BitmapToRegion, first call", first, "memcpy", copy, "-");
     const Measurement m = harness.Measure([] {}, [&] {
         DeleteObject(BitmapToRegion(handle, RGB(255, 0, 255), 0));
     });
-    PrintRow("BitmapToRegion, background with cut corners", m, "memcpy", copy, "-");
+    PrintRow("BitmapToRegion, background with cut corners", m, "memcpy", copy,
+             "within 30x memcpy");
+    const Measurement t = harness.Measure([] {}, [&] {
+        DeleteObject(BitmapToRegion(topDown, RGB(255, 0, 255), 0));
+    });
+    PrintRow("BitmapToRegion, the same, top-down section", t, "memcpy", copy, "within 30x memcpy");
+    DeleteObject(topDown);
+    auto shallow = BackgroundWithCutCorners();
+    shallow->SetPixelFormat(pf24bit);
+    HBITMAP shallowHandle = shallow->GetHandle();
+    const Measurement c = harness.Measure([] {}, [&] {
+        DeleteObject(BitmapToRegion(shallowHandle, RGB(255, 0, 255), 0));
+    });
+    PrintRow("BitmapToRegion, the same, 24-bit (copied)", c, "memcpy", copy, "-");
 }
 
 struct Plane {
@@ -176,6 +209,25 @@ void TextMask(Plane& plane)
     LuminancePlane(mask.get(), TRect(0, 0, Width, Height), plane.cells);
 }
 
+// Each form of the folded dilation this processor runs, on the same plane.
+void BenchGlowForms(const Harness& harness, const NeighborWeightedFilter& filter,
+                    const Plane& source, const Plane& reference, const Measurement& yardstick)
+{
+    const std::pair<glowrows::Form, const char*> forms[] = {
+        {glowrows::Form::Sse2, "sse2"}, {glowrows::Form::Sse41, "sse4.1"},
+        {glowrows::Form::Avx2, "avx2"}};
+    for (auto [form, name] : forms) {
+        if (!glowrows::Runs(form)) continue;
+        Plane out;
+        const Measurement m = harness.Measure([] {}, [&] {
+            filter.ComputeArea(form, source.cells, 0, 0, Height, Width, out.cells, 0, 0);
+        });
+        PrintRow(std::string("glow filter R=3, ") + name + " form" +
+                     (SamePlanes(out, reference) ? "" : " (OUTPUT DIFFERS)"),
+                 m, "reference", yardstick, "-");
+    }
+}
+
 void BenchGlow(const Harness& harness, const Measurement& copy)
 {
     Plane source, fast, reference;
@@ -192,11 +244,13 @@ void BenchGlow(const Harness& harness, const Measurement& copy)
     const Measurement yardstick = harness.Measure([] {}, [&] {
         ReferenceApplyFilter(plain, source.cells, Height, Width, reference.cells);
     });
-    PrintRow("glow filter R=3", glow, "reference", yardstick, "at most 0.5x the reference");
+    PrintRow("glow filter R=3", glow, "reference", yardstick, "at most 0.1x the reference");
     PrintRow("glow filter R=3", glow, "memcpy", copy, "-");
     PrintRow("glow filter R=3, reference (cell by cell)", yardstick, "memcpy", copy, "-");
     std::printf("glow output identical to the reference: %s\n",
                 SamePlanes(fast, reference) ? "yes" : "NO");
+    BenchGlowForms(harness, *static_cast<NeighborWeightedFilter*>(filter), source, reference,
+                   yardstick);
     factory.ReleaseFilter(filter);
 }
 

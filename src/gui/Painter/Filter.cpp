@@ -52,6 +52,23 @@ void NeighborWeightedFilter::ComputeArea(IntensityPlane source, int32_t rowOrigi
                                          int32_t destinationRowOrigin,
                                          int32_t destinationColumnOrigin) const
 {
+    ComputeArea(glowrows::BestForm(), source, rowOrigin, columnOrigin, rows, columns, destination,
+                destinationRowOrigin, destinationColumnOrigin);
+}
+
+void NeighborWeightedFilter::ComputeArea(glowrows::Form form, IntensityPlane source,
+                                         int32_t rowOrigin, int32_t columnOrigin, int32_t rows,
+                                         int32_t columns, IntensityPlane destination,
+                                         int32_t destinationRowOrigin,
+                                         int32_t destinationColumnOrigin) const
+{
+    if (rows <= 0 || columns <= 0) return;
+    if (const auto folded = glowrows::Fold(m_kernel, m_rowRadius, m_columnRadius, m_divisor,
+                                           source, rowOrigin, columnOrigin, rows, columns)) {
+        glowrows::Dilate(form, *folded, source, rowOrigin, columnOrigin, rows, columns,
+                         destination, destinationRowOrigin, destinationColumnOrigin);
+        return;
+    }
     // Each kernel weight sweeps a whole row at once: the maximum does not depend on the order
     // in which the products meet, so the cells come out as Compute gives them.
     for (int32_t i = 0; i < rows; ++i) {

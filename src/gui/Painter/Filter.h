@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "gui/Painter/GlowRows.h"
 #include "gui/Painter/IntensityPlane.h"
 
 class Filter {
@@ -26,10 +27,16 @@ public:
     int32_t Compute(IntensityPlane source, int32_t rowOrigin, int32_t columnOrigin,
                     int32_t rows, int32_t columns, int32_t row, int32_t column) const override;
 
-    // The filtered values of the whole area, row by row: the same values Compute gives.
+    // The filtered values of the whole area, row by row: the same values Compute gives. A
+    // kernel that folds (glowrows::Fold) takes the given form (one the processor runs), or the
+    // fastest one; any other kernel the general way.
     void ComputeArea(IntensityPlane source, int32_t rowOrigin, int32_t columnOrigin,
                      int32_t rows, int32_t columns, IntensityPlane destination,
                      int32_t destinationRowOrigin, int32_t destinationColumnOrigin) const;
+    void ComputeArea(glowrows::Form form, IntensityPlane source, int32_t rowOrigin,
+                     int32_t columnOrigin, int32_t rows, int32_t columns,
+                     IntensityPlane destination, int32_t destinationRowOrigin,
+                     int32_t destinationColumnOrigin) const;
 
     IntensityPlane GetKernel() const { return m_kernel; }
     int32_t GetDivisor() const { return m_divisor; }

@@ -18,6 +18,7 @@ struct RegionCalls {
     HGLOBAL (WINAPI* GlobalFree)(HGLOBAL);
     HRGN (WINAPI* ExtCreateRegion)(const XFORM*, DWORD, const RGNDATA*);
     int (WINAPI* CombineRgn)(HRGN, HRGN, HRGN, int);
+    int (WINAPI* GetDIBits)(HDC, HBITMAP, UINT, UINT, void*, BITMAPINFO*, UINT);
 };
 
 const RegionCalls& SystemRegionCalls();

@@ -1,11 +1,14 @@
-// The weighted-neighbourhood filter and ApplyFilter.
+// The weighted-neighbourhood filter and ApplyFilter, in every form this processor runs.
 #include "gui/Painter/Filter.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
+#include <string>
 
 #include "PlaneFixture.h"
+#include "gui/Painter/OuterGlowFilterFactory.h"
 
 namespace {
 
@@ -53,7 +56,160 @@ private:
     const Filter& m_inner;
 };
 
+const glowrows::Form AllForms[] = {glowrows::Form::Sse2, glowrows::Form::Sse41,
+                                   glowrows::Form::Avx2};
+
+std::string Name(glowrows::Form form)
+{
+    return form == glowrows::Form::Sse2 ? "sse2" : form == glowrows::Form::Sse41 ? "sse4.1" : "avx2";
+}
+
+// Planes of glow input: luminance with runs of black and white, the same with negative values,
+// or all white.
+enum class Values { Luminance, WithNegatives, White };
+
+void Fill(OwnedPlane& plane, uint32_t rows, int32_t columns, Values values, std::mt19937& random)
+{
+    std::uniform_int_distribution<int32_t> level(0, 255), negative(-40, -1), run(1, 12);
+    for (uint32_t i = 0; i < rows; ++i) {
+        int32_t j = 0;
+        while (j < columns) {
+            const int32_t kind = level(random) % 4;   // black, white, one grey each, negative
+            for (int32_t end = std::min(columns, j + run(random)); j < end; ++j)
+                plane[i][j] = values == Values::White ? 255
+                              : kind == 0             ? 0
+                              : kind == 1             ? 255
+                              : kind == 3 && values == Values::WithNegatives ? negative(random)
+                                                                             : level(random);
+        }
+    }
+}
+
+// The area (rows x columns) sits at (2, 3) of a plane whose ring holds values far too large to
+// fold: no form may read them. Its cells go to (1, 2) of a plane of sentinels: no form may write
+// elsewhere. Every form and the general way must give the definition's cells.
+void ExpectDefinitionInEveryForm(const NeighborWeightedFilter& filter, Values values,
+                                 int32_t rows, int32_t columns, bool folds, std::mt19937& random)
+{
+    OwnedPlane area(rows, columns);
+    Fill(area, rows, columns, values, random);
+    OwnedPlane source(rows + 4, columns + 6, 1 << 20);
+    for (int32_t i = 0; i < rows; ++i)
+        for (int32_t j = 0; j < columns; ++j) source[i + 2][j + 3] = area[i][j];
+    const int32_t rowRadius = filter.GetRowRadius(), columnRadius = filter.GetColumnRadius();
+    EXPECT_EQ(glowrows::Fold(filter.GetKernel(), rowRadius, columnRadius, filter.GetDivisor(),
+                             source.Get(), 2, 3, rows, columns)
+                  .has_value(),
+              folds);
+
+    OwnedPlane expected(rows + 2, columns + 4, -12345);
+    for (int32_t i = 0; i < rows; ++i)
+        for (int32_t j = 0; j < columns; ++j)
+            expected[i + 1][j + 2] = ReferenceCell(source.Get(), 2, 3, rows, columns, i, j,
+                                                   filter.GetKernel(), rowRadius, columnRadius,
+                                                   filter.GetDivisor());
+    for (glowrows::Form form : AllForms) {
+        if (!glowrows::Runs(form)) continue;
+        SCOPED_TRACE(Name(form));
+        OwnedPlane out(rows + 2, columns + 4, -12345);
+        filter.ComputeArea(form, source.Get(), 2, 3, rows, columns, out.Get(), 1, 2);
+        EXPECT_EQ(out.Rows(), expected.Rows());
+    }
+}
+
+std::string Shape(int32_t rows, int32_t columns)
+{
+    return std::to_string(rows) + " x " + std::to_string(columns);
+}
+
 }  // namespace
+
+TEST(FilterTest, GlowKernelsGiveTheDefinitionsCellsInEveryForm)
+{
+    // Column counts around the registers' 8 and 16 cells; areas smaller than the kernel.
+    const std::pair<int32_t, int32_t> shapes[] = {{1, 1}, {1, 40}, {40, 1}, {3, 5},  {9, 23},
+                                                  {13, 16}, {8, 8}, {17, 33}, {30, 71}};
+    struct Setting { float spread, opacity; };
+    const Setting settings[] = {{0.0f, 1.0f}, {0.0f, 192 / 255.0f}, {1.0f, 1.0f}, {0.5f, 0.0f}};
+    std::mt19937 random(3);
+    for (int32_t radius = 0; radius <= 6; ++radius) {
+        for (const Setting& setting : settings) {
+            OuterGlowFilterFactory factory;
+            factory.SetSpread(setting.spread);
+            factory.SetOpacity(setting.opacity);
+            std::unique_ptr<NeighborWeightedFilter> filter(factory.BuildFilter(radius));
+            for (auto [rows, columns] : shapes) {
+                for (Values values : {Values::Luminance, Values::WithNegatives, Values::White}) {
+                    SCOPED_TRACE("radius " + std::to_string(radius) + ", spread " +
+                                 std::to_string(setting.spread) + ", opacity " +
+                                 std::to_string(setting.opacity) + ", " + Shape(rows, columns) +
+                                 ", values " + std::to_string(int(values)));
+                    ExpectDefinitionInEveryForm(*filter, values, rows, columns, true, random);
+                }
+            }
+        }
+    }
+}
+
+TEST(FilterTest, KernelsThatDoNotFoldTakeTheGeneralWayAndMatch)
+{
+    // A symmetric 5 x 3 kernel, then one change each that rules the folded way out.
+    const std::vector<int32_t> symmetric = {10, 40, 10, 60, 200, 60, 90, 256, 90,
+                                            60, 200, 60, 10, 40, 10};
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int32_t>> changes;   // weight index, new weight
+        int32_t divisor;
+        float scale;   // of the plane's values
+        bool folds;
+    };
+    const Case cases[] = {
+        {"symmetric, divisor 256", {}, 256, 1.0f, true},
+        {"symmetric, divisor 1", {}, 1, 1.0f, true},
+        {"symmetric, divisor 65536", {}, 65536, 1.0f, true},
+        {"the rows are not mirrored", {{1, 41}}, 256, 1.0f, false},
+        {"the columns are not mirrored", {{3, 61}, {9, 61}}, 256, 1.0f, false},
+        {"negative weights", {{7, -256}}, 256, 1.0f, false},
+        {"divisor 255", {}, 255, 1.0f, false},
+        {"divisor -256", {}, -256, 1.0f, false},
+        {"products beyond 16 bits", {}, 256, 1000.0f, false},
+    };
+    std::mt19937 random(9);
+    for (const Case& c : cases) {
+        std::vector<int32_t> weights = symmetric;
+        for (auto [at, weight] : c.changes) weights[at] = weight;
+        for (auto [rows, columns] : {std::pair<int32_t, int32_t>{9, 23}, {2, 3}, {20, 40}}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + Shape(rows, columns));
+            NeighborWeightedFilter filter = MakeFilter(2, 1, weights, c.divisor);
+            OwnedPlane values(rows, columns);
+            Fill(values, rows, columns, Values::WithNegatives, random);
+            // scaled planes use the general way; the definition's products stay in 32 bits
+            OwnedPlane scaled(rows, columns);
+            for (int32_t i = 0; i < rows; ++i)
+                for (int32_t j = 0; j < columns; ++j)
+                    scaled[i][j] = static_cast<int32_t>(values[i][j] * c.scale);
+            OwnedPlane source(rows + 4, columns + 6, 1 << 20);
+            for (int32_t i = 0; i < rows; ++i)
+                for (int32_t j = 0; j < columns; ++j) source[i + 2][j + 3] = scaled[i][j];
+            EXPECT_EQ(glowrows::Fold(filter.GetKernel(), 2, 1, c.divisor, source.Get(), 2, 3,
+                                     rows, columns)
+                          .has_value(),
+                      c.folds);
+            OwnedPlane expected(rows + 2, columns + 4, -12345);
+            for (int32_t i = 0; i < rows; ++i)
+                for (int32_t j = 0; j < columns; ++j)
+                    expected[i + 1][j + 2] = ReferenceCell(source.Get(), 2, 3, rows, columns, i,
+                                                           j, filter.GetKernel(), 2, 1, c.divisor);
+            for (glowrows::Form form : AllForms) {
+                if (!glowrows::Runs(form)) continue;
+                SCOPED_TRACE(Name(form));
+                OwnedPlane out(rows + 2, columns + 4, -12345);
+                filter.ComputeArea(form, source.Get(), 2, 3, rows, columns, out.Get(), 1, 2);
+                EXPECT_EQ(out.Rows(), expected.Rows());
+            }
+        }
+    }
+}
 
 TEST(FilterTest, WindowIsClippedToTheAreaNotToThePlane)
 {
