@@ -15,6 +15,10 @@ public:
     TPicture* GetPicture() const { return m_picture.get(); }
     void SetPicture(TPicture* picture) { m_picture->Assign(picture); }
 
+    // A picture that fills the control and is copied, or blended with every alpha at 255.
+    // Asked anew each time: scan-line writes report no change.
+    bool PaintsOpaque() override;
+
 protected:
     // At run time the size follows the picture, so an empty picture gives 0 by 0.
     bool CanAutoSize(int& width, int& height) override;
