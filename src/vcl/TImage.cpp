@@ -78,7 +78,8 @@ void TImage::Paint()
     struct Reset { bool& flag; ~Reset() { flag = false; } } reset{m_drawing};
     int width = bitmap->GetWidth();
     int height = bitmap->GetHeight();
-    if (!IsBlended(bitmap)) {
+    // Opaque pixels blend to themselves: the copy gives the same pixels at a fraction of the cost.
+    if (!IsBlended(bitmap) || EveryAlphaOpaque(bitmap)) {
         GetCanvas()->Draw(0, 0, bitmap);
         return;
     }

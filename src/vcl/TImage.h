@@ -1,5 +1,6 @@
-// A picture on its parent: premultiplied 32-bit pictures are blended over what lies beneath,
-// others copied; with AutoSize on, the control takes the picture's size.
+// A picture on its parent: premultiplied 32-bit pictures are blended over what lies beneath
+// (copied when every pixel is opaque, which gives the same), others copied; with AutoSize on,
+// the control takes the picture's size.
 #pragma once
 
 #include <memory>

@@ -185,8 +185,14 @@ TEST_F(ImagePaintFixture, TheFormIsErasedUnlessAnOpaquePictureCoversItsClient)
         bitmap->SetAlphaFormat(c.alpha);
 
         EXPECT_EQ(ErasedPixel(form.get(), 39, 19), c.erased ? RGB(255, 255, 255) : RGB(0, 0, 0));
-        if (c.visible && c.cornerAlpha == 0 && c.alpha == afPremultiplied)
-            EXPECT_EQ(PrintedPixels(form.get()).At(0, 0), RGB(255, 255, 255));   // shows through
+        PrintedPixels printed(form.get());
+        if (!c.erased) {   // the picture alone makes every pixel
+            EXPECT_EQ(printed.At(0, 0), RGB(0, 0, 0));
+            EXPECT_EQ(printed.At(39, 19), RGB(30, 20, 10));
+        }
+        if (c.visible && c.cornerAlpha == 0 && c.alpha == afPremultiplied) {
+            EXPECT_EQ(printed.At(0, 0), RGB(255, 255, 255));   // the form colour shows through
+        }
     }
 }
 
