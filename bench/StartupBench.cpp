@@ -60,12 +60,18 @@ std::wstring OwnFolder()
     return FolderOf(path);
 }
 
+struct Times {
+    double visibleMs = -1;
+    double pictureMs = -1;   // negative when the program ended or the time ran out
+};
+
 struct Program {
     std::string name;
     std::wstring commandLine;
     const wchar_t* windowClass;
     std::vector<double> visibleMs = {};
     std::vector<double> pictureMs = {};
+    std::vector<Times> byRound = {};   // failed runs too, for the ratios within a round
     int failures = 0;
 };
 
@@ -106,11 +112,6 @@ HWND WindowOf(DWORD processId, const wchar_t* windowClass)
     }
     return nullptr;
 }
-
-struct Times {
-    double visibleMs = -1;
-    double pictureMs = -1;   // negative when the program ended or the time ran out
-};
 
 // The program is closed and waited for in every case.
 Times TimeOneStart(const Program& program, POINT probe, COLORREF colour)
@@ -216,6 +217,7 @@ int wmain(int argc, wchar_t** argv)
         for (size_t k = 0; k < programs.size(); ++k) {
             Program& program = programs[(k + size_t(round)) % programs.size()];
             Times times = TimeOneStart(program, probe, colour);
+            program.byRound.push_back(times);
             if (times.pictureMs < 0) {
                 ++program.failures;
             } else {
@@ -240,12 +242,26 @@ int wmain(int argc, wchar_t** argv)
                     Median(program.pictureMs), none ? 0 : *lowP, none ? 0 : *highP,
                     program.failures);
     }
-    const double baseVisible = Median(programs[1].visibleMs);
-    const double basePicture = Median(programs[1].pictureMs);
-    for (size_t i = 2; i < programs.size(); ++i)
-        std::printf("%s / GDI+ window: visible %.2f (target at most 1.2), first picture %.2f\n",
-                    programs[i].name.c_str(), Median(programs[i].visibleMs) / baseVisible,
-                    Median(programs[i].pictureMs) / basePicture);
+    // Ratios of the medians, and the median of the ratios within each round, which a slow
+    // moment of the machine moves less.
+    const Program& gdiplus = programs[1];
+    for (size_t i = 2; i < programs.size(); ++i) {
+        const Program& launcher = programs[i];
+        std::vector<double> visibleRatios, pictureRatios;
+        for (size_t r = 0; r < launcher.byRound.size(); ++r) {
+            const Times& own = launcher.byRound[r];
+            const Times& base = gdiplus.byRound[r];
+            if (own.pictureMs < 0 || base.pictureMs < 0)
+                continue;
+            visibleRatios.push_back(own.visibleMs / base.visibleMs);
+            pictureRatios.push_back(own.pictureMs / base.pictureMs);
+        }
+        std::printf("%s / GDI+ window: visible %.2f (target at most 1.2), first picture %.2f; "
+                    "within rounds: visible %.2f, first picture %.2f\n",
+                    launcher.name.c_str(), Median(launcher.visibleMs) / Median(gdiplus.visibleMs),
+                    Median(launcher.pictureMs) / Median(gdiplus.pictureMs), Median(visibleRatios),
+                    Median(pictureRatios));
+    }
     bool failed = std::any_of(programs.begin(), programs.end(),
                               [](const Program& p) { return p.failures > 0; });
     return failed ? 1 : 0;
