@@ -10,22 +10,12 @@
 
 #include "launcher/GuardedCall.h"
 #include "launcher/ModulePaths.h"
+#include "launcher/SetupFile.h"
 
 namespace {
 
-constexpr wchar_t SetupSection[] = L"Setup";
 constexpr DWORD PathValueSize = 260;   // values that are joined into paths
 constexpr DWORD NumberTextSize = 32;
-
-std::wstring ReadText(const std::wstring& file, const wchar_t* key, const wchar_t* fallback,
-                      DWORD size)
-{
-    std::wstring value(size, L'\0');
-    DWORD length = GetPrivateProfileStringW(SetupSection, key, fallback, value.data(), size,
-                                            file.c_str());
-    value.resize(length);
-    return value;
-}
 
 // Text longer than a field is cut to its 255 characters.
 void StoreText(wchar_t (&field)[AppInfoTextSize], const std::wstring& text)
@@ -35,29 +25,29 @@ void StoreText(wchar_t (&field)[AppInfoTextSize], const std::wstring& text)
     field[length] = L'\0';
 }
 
-void ReadTextField(wchar_t (&field)[AppInfoTextSize], const std::wstring& file, const wchar_t* key,
+void ReadTextField(wchar_t (&field)[AppInfoTextSize], const SetupFile& file, const wchar_t* key,
                    const wchar_t* fallback)
 {
-    StoreText(field, ReadText(file, key, fallback, AppInfoTextSize));
+    StoreText(field, file.ReadText(key, fallback, AppInfoTextSize));
 }
 
 // The field was set to 0 beforehand: text that does not begin with a number leaves it there.
-void ReadNumber(int32_t& field, const std::wstring& file, const wchar_t* key,
+void ReadNumber(int32_t& field, const SetupFile& file, const wchar_t* key,
                 const wchar_t* fallback, DWORD flags)
 {
-    std::wstring text = ReadText(file, key, fallback, NumberTextSize);
+    std::wstring text = file.ReadText(key, fallback, NumberTextSize);
     int value = 0;
     if (StrToIntExW(text.c_str(), flags, &value))
         field = value;
 }
 
-void ReadDecimal(int32_t& field, const std::wstring& file, const wchar_t* key,
+void ReadDecimal(int32_t& field, const SetupFile& file, const wchar_t* key,
                  const wchar_t* fallback = L"")
 {
     ReadNumber(field, file, key, fallback, 0);
 }
 
-void ReadDecimalOrHex(int32_t& field, const std::wstring& file, const wchar_t* key)
+void ReadDecimalOrHex(int32_t& field, const SetupFile& file, const wchar_t* key)
 {
     ReadNumber(field, file, key, L"", STIF_SUPPORT_HEX);
 }
@@ -107,20 +97,10 @@ void SendItemList(_AppData& data)
     Send(data, CommandItemList, &data.ItemList);
 }
 
-}  // namespace
-
-void LoadMainApp(AppMap& apps)
+void LoadMainAppWith(AppMap& apps, const std::wstring& launcherDir, const SetupFile& setup)
 {
-    LoadMainAppFrom(apps, GetModuleDir());
-}
-
-void LoadMainAppFrom(AppMap& apps, const std::wstring& launcherDir)
-{
-    if (launcherDir.empty())
-        return;   // the library path would be relative and searched for along the DLL path
-    std::wstring setupFile = launcherDir + L"AppSetup.ini";
-    std::wstring name = ReadText(setupFile, L"Name", L"", 260);
-    std::wstring mainDll = ReadText(setupFile, L"MainDll", L"", 260);
+    std::wstring name = setup.ReadText(L"Name", L"", 260);
+    std::wstring mainDll = setup.ReadText(L"MainDll", L"", 260);
     std::wstring libraryPath = launcherDir + name + L"\\" + mainDll;
 
     auto data = std::make_unique<_AppData>();
@@ -128,6 +108,23 @@ void LoadMainAppFrom(AppMap& apps, const std::wstring& launcherDir)
         return;
     auto key = static_cast<uint32_t>(data->Info->AppID);
     apps.insert({key, data.release()});   // a key already present keeps its record
+}
+
+}  // namespace
+
+// The launcher's setup file was read once at the start; the same holder answers here.
+void LoadMainApp(AppMap& apps)
+{
+    std::wstring launcherDir = GetModuleDir();
+    if (!launcherDir.empty())
+        LoadMainAppWith(apps, launcherDir, LauncherSetup());
+}
+
+void LoadMainAppFrom(AppMap& apps, const std::wstring& launcherDir)
+{
+    if (launcherDir.empty())
+        return;   // the library path would be relative and searched for along the DLL path
+    LoadMainAppWith(apps, launcherDir, SetupFile(launcherDir + L"AppSetup.ini"));
 }
 
 bool LoadAppDll(std::unique_ptr<_AppData>& data, const std::wstring& path)
@@ -169,8 +166,8 @@ bool LoadAppDll(std::unique_ptr<_AppData>& data, const std::wstring& path)
 void ReadAppInfo(AppInfo* info, const std::wstring& folder, const std::wstring& installDir)
 {
     // The folder ends with a backslash, so these paths hold two in a row; the profile
-    // functions accept that.
-    std::wstring setupFile = folder + L"\\AppSetup.ini";
+    // functions accept that. Each file is read once, the second where its key comes.
+    SetupFile setupFile(folder + L"\\AppSetup.ini");
     std::wstring subSetupFile = folder + L"\\SubAppSetup.ini";
 
     info->Name[0] = info->SubTitle[0] = info->BarIcon[0] = L'\0';
@@ -181,9 +178,9 @@ void ReadAppInfo(AppInfo* info, const std::wstring& folder, const std::wstring& 
     ReadTextField(info->Name, setupFile, L"Name", L"");
     ReadTextField(info->DisplayName, setupFile, L"DisplayName", info->Name);
     ReadDecimalOrHex(info->AppID, setupFile, L"AppID");
-    std::wstring barIcon = ReadText(setupFile, L"BarIcon", L"", PathValueSize);
+    std::wstring barIcon = setupFile.ReadText(L"BarIcon", L"", PathValueSize);
     StoreText(info->BarIcon, folder + L"\\" + barIcon);
-    std::wstring appIcon = ReadText(setupFile, L"AppIcon", L"", PathValueSize);
+    std::wstring appIcon = setupFile.ReadText(L"AppIcon", L"", PathValueSize);
     info->HasAppIcon = appIcon.empty() ? 0 : 1;
     StoreText(info->AppIcon, folder + appIcon);
     ReadDecimalOrHex(info->GroupID, setupFile, L"GroupID");
@@ -196,7 +193,7 @@ void ReadAppInfo(AppInfo* info, const std::wstring& folder, const std::wstring& 
     StoreText(info->InstallDir, installDir);
     ReadTextField(info->Version, setupFile, L"Version", L"");
     ReadDecimal(info->Appendable, setupFile, L"Appendable", L"0");
-    ReadTextField(info->SubTitle, subSetupFile, L"SubTitle", L"");
+    ReadTextField(info->SubTitle, SetupFile(subSetupFile), L"SubTitle", L"");
     ReadDecimal(info->NextReplace, setupFile, L"NextReplace", L"0");
     ReadTextField(info->FileExt, setupFile, L"FileExt", L"");
     UpperCaseAsciiLetters(info->FileExt);

@@ -7,11 +7,10 @@
 #include <objbase.h>
 #include <shlwapi.h>
 
-#include <memory>
-
 #include "gui/graphics/BitmapToRegion.h"
 #include "launcher/Lattice.h"
 #include "launcher/ModulePaths.h"
+#include "launcher/SetupFile.h"
 #include "launcher/Trace.h"
 #include "vcl/TApplication.h"
 #include "vcl/TBitmap.h"
@@ -34,10 +33,7 @@ constexpr int CaptionStripHeight = 26;
 
 std::wstring ReadLauncherSetup(const wchar_t* key)
 {
-    std::wstring file = GetModuleDir() + L"AppSetup.ini";
-    wchar_t value[260] = {};
-    GetPrivateProfileStringW(L"Setup", key, L"", value, 260, file.c_str());
-    return value;
+    return LauncherSetup().ReadText(key, L"", 260);
 }
 
 // 0 for text that is not a number.
@@ -118,19 +114,18 @@ void TMainForm::UpdatLayout()
     LoadInfoLine();
 }
 
+// The picture is decoded straight into the bitmap that keeps it: a scratch bitmap and its copy
+// would cost one more full-size buffer on the way to the first paint.
 void TMainForm::LoadBackground()
 {
-    auto scratch = std::make_unique<TBitmap>();
-    scratch->SetPixelFormat(pf32bit);
-    LoadImageFile((GetImageDir() + L"Monitor\\big_bg02_for_tuning.png").c_str(), scratch.get());
     TBitmap* picture = Background->GetPicture()->GetBitmap();
-    picture->Assign(scratch.get());
+    picture->SetPixelFormat(pf32bit);
+    LoadImageFile((GetImageDir() + L"Monitor\\big_bg02_for_tuning.png").c_str(), picture);
     // No picture gives no region: the window keeps its whole rectangle.
     UniqueRegion shape(BitmapToRegion(picture->GetHandle(), ShapeKey, 0));
     if (SetWindowRgn(GetHandle(), shape.Get(), TRUE))
         shape.Release();   // the window owns it now
     Background->SetAutoSize(true);
-    scratch.reset();
     SetWidth(MainFormWidth);
     SetHeight(MainFormHeight);
 }

@@ -2,17 +2,14 @@
 #include "launcher/Startup.h"
 
 #include "launcher/MainForm.h"
-#include "launcher/ModulePaths.h"
+#include "launcher/SetupFile.h"
 #include "launcher/Trace.h"
 #include "vcl/Exception.h"
 #include "vcl/TApplication.h"
 
 std::wstring ReadLauncherName()
 {
-    std::wstring file = GetModuleDir() + L"AppSetup.ini";
-    wchar_t name[260] = {};
-    GetPrivateProfileStringW(L"Setup", L"Name", L"", name, 260, file.c_str());
-    return name;
+    return LauncherSetup().ReadText(L"Name", L"", 260);
 }
 
 HWND FindRunningLauncher(const std::wstring& name)

@@ -235,6 +235,8 @@ void TBitmap::SetAlphaFormat(TAlphaFormat format)
             uint8_t* p = m_image.Row(y, m_height);
             for (int x = 0; x < m_width; ++x, p += 4) {
                 unsigned a = p[3];
+                if (a == 255)
+                    continue;   // (c * 255 + 127) / 255 is c: opaque pixels keep their bytes
                 p[0] = uint8_t((p[0] * a + 127) / 255);
                 p[1] = uint8_t((p[1] * a + 127) / 255);
                 p[2] = uint8_t((p[2] * a + 127) / 255);

@@ -84,6 +84,9 @@ public:
     virtual void SetAutoSize(bool autoSize);
 
     TControlStyle ControlStyle{csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
+    // True when Paint gives every pixel of the bounds an opaque colour, so nothing beneath
+    // needs drawing first: what csOpaque says, unless the control knows better.
+    virtual bool PaintsOpaque() { return ControlStyle.Contains(csOpaque); }
 
     virtual void Invalidate();
     virtual void Update();

@@ -1,7 +1,33 @@
 // Picture size rules and drawing.
 #include "vcl/TImage.h"
 
+#include <cstdint>
+
 #include "vcl/UniqueHandle.h"
+
+namespace {
+
+bool EveryAlphaOpaque(TBitmap* bitmap)
+{
+    const int width = bitmap->GetWidth();
+    for (int y = 0; y < bitmap->GetHeight(); ++y) {
+        const auto* pixel = static_cast<const uint32_t*>(bitmap->GetScanLine(y));
+        uint32_t alphas = 0xFF000000;
+        for (int x = 0; x < width; ++x)
+            alphas &= pixel[x];
+        if (alphas != 0xFF000000)
+            return false;
+    }
+    return true;
+}
+
+// The blended path of Paint: a premultiplied 32-bit picture.
+bool IsBlended(const TBitmap* bitmap)
+{
+    return bitmap->GetPixelFormat() == pf32bit && bitmap->GetAlphaFormat() == afPremultiplied;
+}
+
+}  // namespace
 
 TImage::TImage(TComponent* owner) : TGraphicControl(owner), m_picture(std::make_unique<TPicture>())
 {
@@ -35,6 +61,14 @@ void TImage::PictureChanged(TObject*)
         Invalidate();
 }
 
+bool TImage::PaintsOpaque()
+{
+    TBitmap* bitmap = m_picture->GetBitmap();
+    if (bitmap->GetEmpty() || bitmap->GetWidth() < GetWidth() || bitmap->GetHeight() < GetHeight())
+        return false;
+    return !IsBlended(bitmap) || EveryAlphaOpaque(bitmap);
+}
+
 void TImage::Paint()
 {
     TBitmap* bitmap = m_picture->GetBitmap();
@@ -44,7 +78,8 @@ void TImage::Paint()
     struct Reset { bool& flag; ~Reset() { flag = false; } } reset{m_drawing};
     int width = bitmap->GetWidth();
     int height = bitmap->GetHeight();
-    if (bitmap->GetPixelFormat() != pf32bit || bitmap->GetAlphaFormat() != afPremultiplied) {
+    // Opaque pixels blend to themselves: the copy gives the same pixels at a fraction of the cost.
+    if (!IsBlended(bitmap) || EveryAlphaOpaque(bitmap)) {
         GetCanvas()->Draw(0, 0, bitmap);
         return;
     }

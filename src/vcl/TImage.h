@@ -1,5 +1,6 @@
-// A picture on its parent: premultiplied 32-bit pictures are blended over what lies beneath,
-// others copied; with AutoSize on, the control takes the picture's size.
+// A picture on its parent: premultiplied 32-bit pictures are blended over what lies beneath
+// (copied when every pixel is opaque, which gives the same), others copied; with AutoSize on,
+// the control takes the picture's size.
 #pragma once
 
 #include <memory>
@@ -14,6 +15,10 @@ public:
 
     TPicture* GetPicture() const { return m_picture.get(); }
     void SetPicture(TPicture* picture) { m_picture->Assign(picture); }
+
+    // A picture that fills the control and is copied, or blended with every alpha at 255.
+    // Asked anew each time: scan-line writes report no change.
+    bool PaintsOpaque() override;
 
 protected:
     // At run time the size follows the picture, so an empty picture gives 0 by 0.

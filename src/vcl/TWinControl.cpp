@@ -62,6 +62,63 @@ private:
     HDC m_dc = nullptr;
 };
 
+// The memory bitmap of the double-buffered paints, kept from one paint to the next: a new one
+// is a full-size allocation whose first writes are dear. It grows when a larger client needs
+// it; a paint that starts while another holds it gets a bitmap of its own.
+class PaintBuffer {
+public:
+    PaintBuffer(int width, int height)
+    {
+        Shared& shared = TheShared();
+        if (shared.busy) {
+            m_own.Reset(CreateScreenBitmap(width, height));
+            m_bitmap = m_own.Get();
+            return;
+        }
+        if (!shared.bitmap || shared.width < width || shared.height < height) {
+            shared.bitmap.Reset();   // the old one goes before the larger one is made
+            shared.width = std::max(shared.width, width);
+            shared.height = std::max(shared.height, height);
+            shared.bitmap.Reset(CreateScreenBitmap(shared.width, shared.height));
+            if (!shared.bitmap)
+                shared.width = shared.height = 0;
+        }
+        m_bitmap = shared.bitmap.Get();
+        m_holdsShared = m_bitmap != nullptr;
+        shared.busy = m_holdsShared;
+    }
+    ~PaintBuffer()
+    {
+        if (m_holdsShared)
+            TheShared().busy = false;
+    }
+    PaintBuffer(const PaintBuffer&) = delete;
+    PaintBuffer& operator=(const PaintBuffer&) = delete;
+    HBITMAP Get() const { return m_bitmap; }
+
+private:
+    struct Shared {
+        UniqueBitmap bitmap;
+        int width = 0;
+        int height = 0;
+        bool busy = false;
+    };
+    static Shared& TheShared()
+    {
+        static Shared* shared = new Shared;   // made on first use, never freed
+        return *shared;
+    }
+    static HBITMAP CreateScreenBitmap(int width, int height)
+    {
+        WindowDc screen(nullptr);
+        return CreateCompatibleBitmap(screen.Get(), width, height);
+    }
+
+    HBITMAP m_bitmap = nullptr;
+    UniqueBitmap m_own;
+    bool m_holdsShared = false;
+};
+
 class SavedDc {
 public:
     explicit SavedDc(HDC dc) : m_dc(dc), m_index(SaveDC(dc)) {}
@@ -535,13 +592,9 @@ void TWinControl::PaintDoubleBuffered()
 {
     PaintScope paint(m_handle);
     TRect client = GetClientRect();
-    UniqueBitmap buffer;
-    {
-        WindowDc screen(nullptr);
-        buffer.Reset(CreateCompatibleBitmap(screen.Get(), client.Right, client.Bottom));
-    }
+    PaintBuffer buffer(client.Right, client.Bottom);
     UniqueMemDc memory(CreateCompatibleDC(nullptr));
-    if (!buffer || !memory) {   // no memory for the buffer: paint straight to the window
+    if (!buffer.Get() || !memory) {   // no memory for the buffer: paint straight to the window
         Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(paint.Dc()),
                 reinterpret_cast<LPARAM>(paint.Dc()));
         PaintHandler(paint.Dc());
@@ -591,15 +644,31 @@ void TWinControl::PaintControls(HDC dc, TControl* first)
 }
 
 // Filled with Color. A double-buffered control erases into its memory bitmap only (that
-// erase comes with the same DC in both parameters), so the window never shows the erase.
+// erase comes with the same DC in both parameters), so the window never shows the erase. Under
+// a graphic child that paints the whole client opaque the fill would only be painted over.
 void TWinControl::WMEraseBkgnd(TMessage& message)
 {
     message.Result = 1;
     if (m_doubleBuffered && message.WParam != WPARAM(message.LParam))
         return;
+    if (ClientCoveredOpaque())
+        return;
     UniqueBrush brush(CreateSolidBrush(ColorToRGB(GetColor())));
     RECT client = GetClientRect();
     FillRect(reinterpret_cast<HDC>(message.WParam), &client, brush.Get());
+}
+
+bool TWinControl::ClientCoveredOpaque()
+{
+    const TRect client = GetClientRect();
+    for (TControl* control : m_controls) {
+        const TRect bounds = control->GetBoundsRect();
+        if (control->GetVisible() && bounds.Left <= client.Left && bounds.Top <= client.Top &&
+            bounds.Right >= client.Right && bounds.Bottom >= client.Bottom &&
+            control->PaintsOpaque())
+            return true;
+    }
+    return false;
 }
 
 // Draws the client area into a caller's DC (PrintWindow, tests that read pixels).

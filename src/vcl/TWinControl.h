@@ -97,6 +97,8 @@ private:
     void WMPaint(TMessage& message);
     void PaintDoubleBuffered();
     void WMEraseBkgnd(TMessage& message);
+    // Whether a visible graphic child paints every pixel of the client opaque.
+    bool ClientCoveredOpaque();
     void WMPrintClient(TMessage& message);
     bool DoKey(TMessage& message);
 

@@ -1,4 +1,5 @@
-// Image sizing by its picture, and its drawing: blended when premultiplied, copied otherwise.
+// Image sizing by its picture, and its drawing: blended when premultiplied, copied otherwise;
+// a picture that covers its parent's client with opaque pixels spares the parent's erase.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -119,6 +120,80 @@ TEST_F(ImagePaintFixture, AnEmptyPictureDrawsNothing)
 {
     PrintedPixels pixels(form.get());
     EXPECT_EQ(pixels.At(10, 5), RGB(255, 255, 255));
+}
+
+// The form's erase on a black 32-bit DIB of the form's size; the colour it leaves at (x, y).
+COLORREF ErasedPixel(TForm* form, int x, int y)
+{
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = form->GetClientRect().Right;
+    info.bmiHeader.biHeight = -form->GetClientRect().Bottom;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    UniqueBitmap dib(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    UniqueMemDc dc(CreateCompatibleDC(nullptr));
+    ScopedSelect select(dc.Get(), dib.Get());
+    form->Perform(WM_ERASEBKGND, WPARAM(dc.Get()), LPARAM(dc.Get()));
+    GdiFlush();
+    uint32_t bgrx = static_cast<const uint32_t*>(bits)[y * info.bmiHeader.biWidth + x];
+    return RGB((bgrx >> 16) & 0xFF, (bgrx >> 8) & 0xFF, bgrx & 0xFF);
+}
+
+// Only a picture that fills the whole client and leaves no pixel see-through makes the form's
+// erase unnecessary; under any other the form colour must be there to show through.
+TEST_F(ImagePaintFixture, TheFormIsErasedUnlessAnOpaquePictureCoversItsClient)
+{
+    struct Case {
+        const char* name;
+        TRect bounds;                // the image on the 40 by 20 form
+        TPixelFormat format;
+        TAlphaFormat alpha;
+        uint8_t cornerAlpha;         // of the pixel at (0, 0); the others are opaque
+        bool visible;
+        bool erased;
+    };
+    const Case cases[] = {
+        {"premultiplied, every pixel opaque", Bounds(0, 0, 40, 20), pf32bit, afPremultiplied,
+         255, true, false},
+        {"premultiplied, one pixel see-through", Bounds(0, 0, 40, 20), pf32bit, afPremultiplied,
+         0, true, true},
+        {"premultiplied, one pixel nearly opaque", Bounds(0, 0, 40, 20), pf32bit,
+         afPremultiplied, 254, true, true},
+        {"copied 32-bit, alpha ignored", Bounds(0, 0, 40, 20), pf32bit, afIgnored, 0, true,
+         false},
+        {"copied 24-bit", Bounds(0, 0, 40, 20), pf24bit, afIgnored, 0, true, false},
+        {"opaque but one column short", Bounds(0, 0, 39, 20), pf32bit, afPremultiplied, 255,
+         true, true},
+        {"opaque but moved off the corner", Bounds(1, 0, 40, 20), pf32bit, afPremultiplied, 255,
+         true, true},
+        {"opaque but hidden", Bounds(0, 0, 40, 20), pf32bit, afPremultiplied, 255, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        image->SetBounds(c.bounds.Left, c.bounds.Top, c.bounds.Width(), c.bounds.Height());
+        image->SetVisible(c.visible);
+        bitmap->Assign(nullptr);
+        bitmap->SetPixelFormat(pf32bit);
+        bitmap->SetSize(c.bounds.Width(), c.bounds.Height());
+        for (int y = 0; y < c.bounds.Height(); ++y)
+            for (int x = 0; x < c.bounds.Width(); ++x)
+                SetPixel32(bitmap, x, y, 10, 20, 30, 255);
+        SetPixel32(bitmap, 0, 0, 0, 0, 0, c.cornerAlpha);
+        bitmap->SetPixelFormat(c.format);
+        bitmap->SetAlphaFormat(c.alpha);
+
+        EXPECT_EQ(ErasedPixel(form.get(), 39, 19), c.erased ? RGB(255, 255, 255) : RGB(0, 0, 0));
+        PrintedPixels printed(form.get());
+        if (!c.erased) {   // the picture alone makes every pixel
+            EXPECT_EQ(printed.At(0, 0), RGB(0, 0, 0));
+            EXPECT_EQ(printed.At(39, 19), RGB(30, 20, 10));
+        }
+        if (c.visible && c.cornerAlpha == 0 && c.alpha == afPremultiplied) {
+            EXPECT_EQ(printed.At(0, 0), RGB(255, 255, 255));   // the form colour shows through
+        }
+    }
 }
 
 }  // namespace

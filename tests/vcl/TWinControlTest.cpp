@@ -9,6 +9,7 @@
 #include "vcl/TApplication.h"
 #include "vcl/TCustomControl.h"
 #include "vcl/TForm.h"
+#include "vcl/TGraphicControl.h"
 #include "vcl/TLabel.h"
 
 namespace {
@@ -300,6 +301,70 @@ TEST(TWinControlTest, KeysReachTheEventsAndAHandledKeySkipsTheDefault)
     SendMessageW(form->GetHandle(), WM_KEYDOWN, 'A', 0);
 
     EXPECT_EQ(keys.down, std::vector<WORD>{'A'});
+}
+
+// A graphic child that brings another window's pending paint forward from inside its own.
+class TNestedPainter : public TGraphicControl {
+public:
+    using TGraphicControl::TGraphicControl;
+    TWinControl* other = nullptr;
+
+protected:
+    void Paint() override
+    {
+        if (other)
+            UpdateWindow(other->GetHandle());
+    }
+};
+
+std::unique_ptr<TForm> ShownDoubleBufferedForm(int left, int width, int height, TColor color)
+{
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBorderStyle(bsNone);
+    form->SetDoubleBuffered(true);
+    form->SetColor(color);
+    form->SetBounds(left, 10, width, height);
+    form->SetVisible(true);
+    return form;
+}
+
+COLORREF PaintedPixel(TWinControl* control, int x, int y)
+{
+    HDC dc = GetDC(control->GetHandle());
+    COLORREF colour = GetPixel(dc, x, y);
+    ReleaseDC(control->GetHandle(), dc);
+    return colour;
+}
+
+void PaintNow(TWinControl* control)
+{
+    InvalidateRect(control->GetHandle(), nullptr, FALSE);
+    UpdateWindow(control->GetHandle());
+}
+
+// Double-buffered paints keep one memory bitmap between them: windows of other sizes painted in
+// turn, and a paint that starts inside another one, each still show their own colour.
+TEST(TWinControlTest, DoubleBufferedWindowsPaintTheirOwnColourThroughTheKeptBuffer)
+{
+    auto large = ShownDoubleBufferedForm(10, 90, 60, TColor(0x0000FF));
+    auto small = ShownDoubleBufferedForm(120, 30, 20, TColor(0xFF0000));
+    auto* nested = new TNestedPainter(large.get());
+    nested->SetBounds(80, 50, 5, 5);
+    nested->SetParent(large.get());
+
+    PaintNow(small.get());
+    PaintNow(large.get());
+    PaintNow(small.get());
+    EXPECT_EQ(PaintedPixel(small.get(), 29, 19), COLORREF(0xFF0000));
+    EXPECT_EQ(PaintedPixel(large.get(), 89, 59), COLORREF(0x0000FF));
+
+    nested->other = small.get();   // the small window paints while the large one is painting
+    small->SetColor(TColor(0x00FF00));
+    InvalidateRect(small->GetHandle(), nullptr, FALSE);
+    PaintNow(large.get());
+    EXPECT_EQ(PaintedPixel(small.get(), 0, 0), COLORREF(0x00FF00));
+    EXPECT_EQ(PaintedPixel(large.get(), 0, 0), COLORREF(0x0000FF));
+    EXPECT_EQ(PaintedPixel(large.get(), 89, 59), COLORREF(0x0000FF));
 }
 
 }  // namespace
