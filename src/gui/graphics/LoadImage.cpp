@@ -3,8 +3,6 @@
 
 #include <gdiplus.h>
 
-#include <cstdint>
-#include <cstring>
 #include <string>
 
 #include "vcl/MessageBoxHook.h"
@@ -32,16 +30,6 @@ HBITMAP DecodeFile(const wchar_t* path)
         DllExports::GdipGetImageHeight(decoded, &height) != Ok || width == 0 || height == 0 ||
         width > 0x7FFFFFFF / 4 || height > 0x7FFFFFFF)
         return nullptr;
-    BitmapData locked{};
-    const Gdiplus::Rect all(0, 0, INT(width), INT(height));
-    if (DllExports::GdipBitmapLockBits(decoded, &all, ImageLockModeRead, PixelFormat32bppARGB, &locked) != Ok)
-        return nullptr;
-    struct Unlock {
-        GpBitmap* image;
-        BitmapData* data;
-        ~Unlock() { DllExports::GdipBitmapUnlockBits(image, data); }
-    } unlock{decoded, &locked};
-
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     info.bmiHeader.biWidth = LONG(width);
@@ -52,11 +40,18 @@ HBITMAP DecodeFile(const wchar_t* path)
     void* bits = nullptr;
     UniqueBitmap dib(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
     if (!dib || !bits) return nullptr;
-    const size_t rowBytes = size_t(width) * 4;
-    for (UINT y = 0; y < height; ++y) {
-        const auto* from = static_cast<const uint8_t*>(locked.Scan0) + ptrdiff_t(y) * locked.Stride;
-        std::memcpy(static_cast<uint8_t*>(bits) + y * rowBytes, from, rowBytes);
-    }
+    // GDI+ converts straight into the section: no buffer of its own, no second copy.
+    BitmapData locked{};
+    locked.Width = width;
+    locked.Height = height;
+    locked.Stride = INT(width * 4);
+    locked.PixelFormat = PixelFormat32bppARGB;
+    locked.Scan0 = bits;
+    const Gdiplus::Rect all(0, 0, INT(width), INT(height));
+    if (DllExports::GdipBitmapLockBits(decoded, &all, ImageLockModeRead | ImageLockModeUserInputBuf,
+                                       PixelFormat32bppARGB, &locked) != Ok)
+        return nullptr;
+    DllExports::GdipBitmapUnlockBits(decoded, &locked);
     return dib.Release();
 }
 
