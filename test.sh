@@ -30,10 +30,12 @@ main() {
     took "starting the wine sessions"
 
     # The i686 suite has its own prefix, server and display; its report follows the x86_64 one.
-    # A filter given for both suites may select nothing there.
-    setsid ctest --preset i686 -j "$jobs" ${1:+--no-tests=ignore} "$@" >build/i686/ctest.log 2>&1 &
+    # A filter given for both suites may select nothing there. Both suites end with this script
+    # also when it is killed outright (their sessions then end with it).
+    setsid setpriv --pdeathsig TERM ctest --preset i686 -j "$jobs" ${1:+--no-tests=ignore} "$@" \
+        >build/i686/ctest.log 2>&1 &
     i686_suite=$!
-    ctest --preset x64 -j "$jobs" "$@"
+    setpriv --pdeathsig TERM ctest --preset x64 -j "$jobs" "$@"
     x64=$?
     echo "test.sh: the i686 suite:"
     wait "$i686_suite"
@@ -84,4 +86,5 @@ if ! flock -n 8; then
          "wait for it to end" >&2
     exit 1
 fi
-main "$@" 8>&-
+# exit on the same line: bash reads a script as it runs, and the file may change meanwhile.
+main "$@" 8>&-; exit
