@@ -442,6 +442,8 @@ def case_ctest_run(source, work, build, arch):
         finally:
             os.killpg(interrupted.pid, signal.SIGINT)
             interrupted.wait()
+        check(interrupted.returncode == -signal.SIGINT,
+              "ctest was not interrupted (exit status %s)" % interrupted.returncode)
         found = left_after(work, 30, handlers)
         check(not found, "left 30 s after ctest was interrupted:\n  " + "\n  ".join(found))
     except BaseException:
