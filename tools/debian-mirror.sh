@@ -34,7 +34,10 @@ deb822() {
              if (field == "types") types = types " " value
              else if (field == "suites") suites = suites " " value
              else if (field == "enabled") { enabled = tolower(value); gsub(/[ \t]/, "", enabled) }
-             else if (field == "uris") { k = split(value, w); for (j = 1; j <= k; j++) uri[++n] = w[j] }
+             else if (field == "uris") {
+                 k = split(value, w)
+                 for (j = 1; j <= k; j++) uri[++n] = w[j]
+             }
          }
          END { flush() }' "$@"
 }

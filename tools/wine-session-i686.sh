@@ -62,5 +62,6 @@ case $action in
         [ $? -eq 3 ] && exit 3   # another owner's session keeps its handler
         unregister
         ;;
-    *) echo "usage: wine-session-i686.sh start|ensure|stop|env <build-dir> [<owner pid>]" >&2; exit 2 ;;
+    *) echo "usage: wine-session-i686.sh start|ensure|stop|env <build-dir> [<owner pid>]" >&2
+       exit 2 ;;
 esac

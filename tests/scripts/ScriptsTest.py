@@ -31,6 +31,10 @@ class Failure(Exception):
     pass
 
 
+class Skipped(Exception):
+    pass
+
+
 def check(condition, what):
     if not condition:
         raise Failure(what)
@@ -49,7 +53,7 @@ def ancestors():
 
 
 def processes():
-    """(pid, command line, state) of every process, with a reader of its details."""
+    """(pid, command line) of every live process (not of ended ones not yet collected)."""
     for name in os.listdir("/proc"):
         if not name.isdigit():
             continue
@@ -169,7 +173,7 @@ def stand_in(folder, name, body):
 
 
 def fresh(folder):
-    """An empty folder (its wine prefix, if any, kept elsewhere: callers name that apart)."""
+    """An empty folder."""
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
     return folder
@@ -234,7 +238,7 @@ MIRROR_CASES = [
 ]
 
 
-def case_mirror(source, work, *_):
+def case_mirror(source, work, build, i686):
     """tools/debian-mirror.sh, which tools/setup.sh asks for the mirror of the emulator fetch."""
     script = os.path.join(source, "tools", "debian-mirror.sh")
     faults = []
@@ -256,7 +260,7 @@ def case_mirror(source, work, *_):
     check(not faults, "\n  ".join(["mirrors:"] + faults))
 
 
-def case_session_repeat(source, work, *_):
+def case_session_repeat(source, work, build, i686):
     """A second start of a running session adds nothing; its stop then leaves nothing. The
     session's folder has a blank in its path."""
     script = os.path.join(source, "tools", "wine-session.sh")
@@ -276,7 +280,7 @@ def case_session_repeat(source, work, *_):
         raise
 
 
-def case_failed_start(source, work, *_):
+def case_failed_start(source, work, build, i686):
     """A start whose compositing manager does not come up fails and stops what it started."""
     script = os.path.join(source, "tools", "wine-session.sh")
     state = os.path.join(work, "session dir")
@@ -292,7 +296,7 @@ def case_failed_start(source, work, *_):
         raise
 
 
-def case_screen_paths(source, work, build, *_):
+def case_screen_paths(source, work, build, i686):
     """The demo's screen test with its session script, state, programs and wine words in paths
     with blanks: each reaches its command as one word."""
     root = os.path.join(work, "with blanks")
@@ -328,7 +332,7 @@ def case_screen_paths(source, work, build, *_):
         raise
 
 
-def case_run_sh(source, work, build, *_):
+def case_run_sh(source, work, build, i686):
     """run.sh leaves no session behind when its session does not start, nor when it is killed
     outright while its launcher runs (a stand-in that never ends). Its checkout has a blank in
     its path; the setup step and the build are stand-ins."""
@@ -370,7 +374,7 @@ def case_run_sh(source, work, build, *_):
         raise
 
 
-def case_test_sh_lock(source, work, *_):
+def case_test_sh_lock(source, work, build, i686):
     """A second test.sh in the same checkout says so and ends before its set-up step; the first
     one's lock gone, test.sh goes on to it. The set-up step is a stand-in that fails."""
     checkout = os.path.join(work, "checkout dir")
@@ -479,6 +483,17 @@ def gone(tokens):
         time.sleep(0.3)
 
 
+def case_ctest_run_x64(source, work, build, i686):
+    case_ctest_run(source, work, build, "x64")
+
+
+def case_ctest_run_i686(source, work, build, i686):
+    if not (i686 and os.path.exists(os.path.join(i686, "tools", "exit_code_of.exe")) and
+            os.path.exists(os.path.join(i686, "bin", "hang_probe.exe"))):
+        raise Skipped("the i686 tree %s is not built" % i686)
+    case_ctest_run(source, work, i686, "i686")
+
+
 CASES = {
     "mirror": case_mirror,
     "session_repeat": case_session_repeat,
@@ -486,8 +501,8 @@ CASES = {
     "screen_paths": case_screen_paths,
     "run_sh": case_run_sh,
     "test_sh_lock": case_test_sh_lock,
-    "ctest_run_x64": lambda source, work, build, *_: case_ctest_run(source, work, build, "x64"),
-    "ctest_run_i686": None,
+    "ctest_run_x64": case_ctest_run_x64,
+    "ctest_run_i686": case_ctest_run_i686,
 }
 
 
@@ -499,18 +514,12 @@ def main(argv):
         return 2
     case, source, work = argv[1], os.path.abspath(argv[2]), os.path.abspath(argv[3])
     os.makedirs(work, exist_ok=True)
-    builds = [os.path.abspath(b) for b in argv[4:]]
-    if case == "ctest_run_i686":
-        i686 = builds[1] if len(builds) > 1 else ""
-        if not i686 or not (os.path.exists(os.path.join(i686, "tools", "exit_code_of.exe")) and
-                os.path.exists(os.path.join(i686, "bin", "hang_probe.exe"))):
-            print("the i686 tree %s is not built: skipped" % i686)
-            return SKIP
-        run_case = lambda: case_ctest_run(source, work, i686, "i686")
-    else:
-        run_case = lambda: CASES[case](source, work, *builds)
+    build, i686 = ([os.path.abspath(b) for b in argv[4:6]] + [None, None])[:2]
     try:
-        run_case()
+        CASES[case](source, work, build, i686)
+    except Skipped as skipped:
+        print("skipped: %s" % skipped)
+        return SKIP
     except Failure as failure:
         print("FAILED: %s" % failure, file=sys.stderr)
         return 1
