@@ -13,25 +13,6 @@ shot=build/screenshot.png
 wine=/usr/lib/wine/wine64
 launcher=build/x64/bin/Tapgrid.exe
 
-tools/setup.sh || fail "the setup step failed"
-# One demo at a time: the session is this run's until it ends.
-mkdir -p "$session"
-exec 9>"$session/run.lock"
-flock -n 9 || fail "the demo session ($session) is busy: another run.sh is running; stop it first"
-say "building the launcher, the sample application and the sample skin (build/x64)"
-cmake --preset x64 >/dev/null || fail "configuring build/x64 failed"
-cmake --build --preset x64 -j "$(nproc)" --target demo_setup || fail "the build failed"
-
-if [ -n "${DISPLAY:-}" ]; then
-    say "starting the wine session on your display $DISPLAY"
-else
-    say "starting the wine session with its own Xvfb (first start also makes its wine prefix)"
-fi
-# setsid: the terminal's Ctrl-C reaches this script only, which then closes the launcher.
-setsid -w tools/wine-session.sh start "$session" 9>&- || fail "the wine session did not start"
-trap 'tools/wine-session.sh stop "$session"' EXIT
-eval "$(tools/wine-session.sh env "$session")"
-
 pid=
 code=0
 # Asks the launcher to close as a close of its window does (WM_CLOSE), keeps its exit code in
@@ -53,9 +34,33 @@ stop_launcher() {
 }
 trap 'trap - INT TERM HUP; stop_launcher; exit 130' INT TERM HUP
 
+# One demo at a time: the session is this run's until it ends.
+mkdir -p "$session"
+exec 9>"$session/run.lock"
+flock -n 9 || fail "the demo session ($session) is busy: another run.sh is running; stop it first"
+# The session ends on every way out, a start that failed half-way included; the session also
+# ends with this script's process when that is killed outright (its owner, below).
+trap 'tools/wine-session.sh stop "$session" 9>&-' EXIT
+tools/setup.sh demo 9>&- || fail "the setup step failed"
+say "building the launcher, the sample application and the sample skin (build/x64)"
+# test.sh may build the same tree at the same time: one build of it at a time.
+flock -o build/x64/build.lock cmake --preset x64 >/dev/null 9>&- \
+    || fail "configuring build/x64 failed"
+flock -o build/x64/build.lock cmake --build --preset x64 -j "$(nproc)" --target demo_setup 9>&- \
+    || fail "the build failed"
+
+if [ -n "${DISPLAY:-}" ]; then
+    say "starting the wine session on your display $DISPLAY"
+else
+    say "starting the wine session with its own Xvfb (first start also makes its wine prefix)"
+fi
+tools/wine-session.sh start "$session" $$ 9>&- || fail "the wine session did not start"
+eval "$(tools/wine-session.sh env "$session")"
+
 say "starting the launcher ($launcher)"
 # Without address randomisation, as the test runner starts programs (wine maps its shared data
-# at a fixed address).
+# at a fixed address). setsid: the terminal's Ctrl-C reaches this script only, which then closes
+# the launcher.
 setsid setarch "$(uname -m)" -R "$wine" "$launcher" </dev/null 9>&- &
 pid=$!
 

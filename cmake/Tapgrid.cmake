@@ -30,8 +30,30 @@ function(tg_add_gtest name)
     endif()
     gtest_discover_tests(${name} ${discover}
         DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-        PROPERTIES ${props} ${TG_GTEST_VERDICT})
+        PROPERTIES ${props} ${TG_GTEST_VERDICT} ${TG_WINE_FIXTURE})
 endfunction()
+
+# tg_wine_runner(): the tree's runner, wine-run.sh (ctest's emulator for every Windows program),
+# bound to this tree and its session script TG_WINE_SESSION (architecture TG_WINE_ARCH), and the
+# cleanup of the wine_session fixture: wine.session_end stops the tree's session when this ctest
+# run started it on demand and leaves one that test.sh or a user started. Every test requires
+# the fixture (TG_WINE_FIXTURE among its properties, also tests that run no Windows program:
+# the test discovery may have started the session), so a filtered run ends with it too. A run
+# cut short (Ctrl-C) does not get to it: its session ends with it through the session's watch
+# on its owner (tools/wine-session.sh).
+function(tg_wine_runner)
+    configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../tools/wine-run.sh.in
+                   ${CMAKE_BINARY_DIR}/wine-run.sh
+                   FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                                    WORLD_READ WORLD_EXECUTE @ONLY)
+    set(label wine)
+    if(TG_I686_TREE)
+        set(label i686)
+    endif()
+    add_test(NAME wine.session_end COMMAND ${CMAKE_BINARY_DIR}/wine-run.sh --end-session)
+    set_tests_properties(wine.session_end PROPERTIES FIXTURES_CLEANUP wine_session LABELS ${label})
+endfunction()
+set(TG_WINE_FIXTURE FIXTURES_REQUIRED wine_session)
 
 # tg_subdirs(): add every direct subfolder of the current one that has a CMakeLists.txt.
 function(tg_subdirs)

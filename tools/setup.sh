@@ -1,20 +1,30 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need on Debian 12; skips what is already there.
+#   setup.sh          everything test.sh needs
+#   setup.sh demo     only what run.sh needs: the x86_64 build and wine64 with a display
 # The i686 tests run wine's 32-bit loader under qemu's user-mode emulator: the i386 architecture
 # with wine32, and the static qemu-i386 of the backports suite in .tools/ (outside git).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo=sudo
+case ${1:-all} in
+    demo) demo=1 ;;
+    all) demo= ;;
+    *) echo "usage: setup.sh [demo]" >&2; exit 2 ;;
+esac
 
+# The x86_64 tree configures with its tests (GoogleTest's sources).
 packages=(
-    cmake ninja-build python3 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
-    g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix googletest
-    wine64 wine32:i386 fonts-wine xvfb xauth x11-apps xcompmgr xdotool imagemagick util-linux
+    cmake ninja-build python3 binutils-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix googletest
+    wine64 fonts-wine xvfb xauth xcompmgr xdotool imagemagick util-linux procps
 )
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
-    echo "setup: enabling the i386 architecture"
-    $sudo dpkg --add-architecture i386
+if [ -z "$demo" ]; then
+    packages+=(binutils-mingw-w64-i686 g++-mingw-w64-i686-posix wine32:i386 x11-apps x11-utils)
+    if ! dpkg --print-foreign-architectures | grep -qx i386; then
+        echo "setup: enabling the i386 architecture"
+        $sudo dpkg --add-architecture i386
+    fi
 fi
 missing=()
 for p in "${packages[@]}"; do
@@ -26,6 +36,7 @@ if [ ${#missing[@]} -gt 0 ]; then
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
         "${missing[@]}" >/dev/null
 fi
+[ -n "$demo" ] && exit 0
 
 # qemu-i386 from bookworm-backports (Debian 12's own qemu-user is far too slow at wine's
 # start-up). Fetched through a private sources list, so the machine's apt setup is untouched;
@@ -33,26 +44,29 @@ fi
 qemu=.tools/qemu-i386
 if [ ! -x "$qemu" ]; then
     echo "setup: fetching qemu-i386 from bookworm-backports"
-    # The mirror of the machine's own Debian sources (deb822 or one-line format).
-    mirror=$(
-        { awk 'tolower($1)=="uris:" {u=$2} tolower($1)=="suites:" && / bookworm( |$)/ {print u}' \
-              /etc/apt/sources.list.d/*.sources 2>/dev/null
-          awk '$1=="deb" && $3=="bookworm" {print ($2 ~ /^\[/ ? $3 : $2)}' \
-              /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null
-        } | grep -m1 .) || true
-    [ -n "$mirror" ] || { echo "setup: no Debian bookworm mirror configured" >&2; exit 1; }
+    # The mirror of the machine's own Debian sources.
+    mirror=$(tools/debian-mirror.sh) || {
+        echo "setup: qemu-i386 comes from the bookworm-backports suite of that mirror;" \
+             "add a Debian 12 source to apt, or put a static qemu-i386 (version 10) in .tools/" >&2
+        exit 1
+    }
     work=$(mktemp -d)
     trap 'rm -rf "$work"' EXIT
-    chmod 755 "$work"   # apt's download user reads and writes here
-    mkdir -p "$work/lists/partial" "$work/archives/partial"
+    mkdir -p "$work/lists/partial" "$work/archives/partial" "$work/download"
+    # As root, apt fetches as its own unprivileged user, which must be able to reach the private
+    # folders and write where it fetches to (else it fetches as root, with a warning).
+    if [ "$(id -u)" -eq 0 ] && id _apt >/dev/null 2>&1; then
+        chmod 755 "$work"
+        chown _apt "$work/lists/partial" "$work/archives/partial" "$work/download"
+    fi
     printf 'deb [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] %s bookworm-backports main\n' \
         "$mirror" > "$work/sources.list"
     apt_private=(-o Dir::Etc::SourceList="$work/sources.list" -o Dir::Etc::SourceParts=/dev/null
                  -o Dir::State::Lists="$work/lists" -o Dir::Cache::Archives="$work/archives"
                  -o APT::Architectures::=amd64 -o Debug::NoLocking=1)
     apt-get "${apt_private[@]}" update -qq
-    (cd "$work" && apt-get "${apt_private[@]}" download -qq qemu-user/bookworm-backports)
-    dpkg-deb -x "$work"/qemu-user_*.deb "$work/root"
+    (cd "$work/download" && apt-get "${apt_private[@]}" download -qq qemu-user/bookworm-backports)
+    dpkg-deb -x "$work"/download/qemu-user_*.deb "$work/root"
     mkdir -p .tools
     install -m 755 "$work/root/usr/bin/qemu-i386" "$qemu.part"
     "$qemu.part" --version | head -1

@@ -3,12 +3,14 @@
 # (.tools/qemu-i386, fetched by setup.sh), which binfmt_misc hands every i386 executable to
 # while the session runs; the 64-bit prefix (with its 32-bit part), wineserver and Xvfb are
 # wine-session.sh's, native.
-#   wine-session-i686.sh start|ensure|stop|env <build-dir>
-# The handler's name is derived from the build folder, so sessions of other trees on the same
-# machine keep theirs; stop removes only this one (test.sh stops on failure and Ctrl-C too).
+#   wine-session-i686.sh start|ensure|stop|env <build-dir> [<owner pid>]
+# (the owner as wine-session.sh takes it). The handler's name is derived from the build folder,
+# so sessions of other trees on the same machine keep theirs; stop removes only this one, and
+# only together with the session.
 set -u
 action=${1:?action}
 build=$(mkdir -p "${2:?build dir}" && cd "$2" && pwd)
+owner=${3:-}
 tools=$(cd "$(dirname "$0")" && pwd)
 session=$tools/wine-session.sh
 qemu=$(dirname "$tools")/.tools/qemu-i386
@@ -46,16 +48,20 @@ case $action in
     start|ensure|stop)
         # In a session of its own: a Ctrl-C in the terminal does not cut a start or stop short,
         # and a stop waits on the lock until a start under way has finished.
-        exec setsid -w flock -o "$build/wine/i686.lock" "$0" "_$action" "$build"
+        exec setsid -w flock -o "$build/wine/i686.lock" "$0" "_$action" "$build" "$owner"
         ;;
     _start|_ensure)
-        # Registered before the prefix is made, so wineboot also sets up its 32-bit part.
+        # Registered before the prefix is made, so wineboot also sets up its 32-bit part. When
+        # the owner ends, the session is stopped through this script, which also unregisters.
         register || exit 1
-        "$session" "${action#_}" "$build" || { "$session" stop "$build"; unregister; exit 1; }
+        WINE_SESSION_STOPPER=$tools/$(basename "$0") "$session" "${action#_}" "$build" "$owner" \
+            || { "$session" stop "$build"; unregister; exit 1; }
         ;;
     _stop)
-        "$session" stop "$build"
+        "$session" stop "$build" "$owner"
+        [ $? -eq 3 ] && exit 3   # another owner's session keeps its handler
         unregister
         ;;
-    *) echo "usage: wine-session-i686.sh start|ensure|stop|env <build-dir>" >&2; exit 2 ;;
+    *) echo "usage: wine-session-i686.sh start|ensure|stop|env <build-dir> [<owner pid>]" >&2
+       exit 2 ;;
 esac

@@ -2,15 +2,24 @@
 # The wine session of one build tree: a project-local prefix, one persistent wineserver and,
 # when no display is set, an own Xvfb with a compositing manager (so per-pixel alpha windows
 # are blended as on Windows; a user's display is left as it is).
-#   wine-session.sh start|ensure|stop|env <build-dir>
+#   wine-session.sh start|ensure|stop|env <build-dir> [<owner pid>]
+# `start` and `ensure` leave a running session as it is (`start` says so); a start that fails
+# stops what it started. With an owner, a session this call starts ends when that process ends,
+# and `stop` with an owner stops only a session that owner started, else exits with status 3 (so
+# ctest ends what it started on demand and leaves a session that test.sh or a user started).
 # `env` prints the variables a wine program of that build needs (for eval).
 set -u
 action=${1:?action}
 build=$(mkdir -p "${2:?build dir}" && cd "$2" && pwd)
+owner=${3:-}
 state=$build/wine
 prefix=$state/prefix
 wine=/usr/lib/wine/wine64
 server=/usr/lib/wine/wineserver64
+# What stops this session when its owner ends: the i686 session names itself here, as its stop
+# also removes its binfmt handler.
+stopper=${WINE_SESSION_STOPPER:-$(cd "$(dirname "$0")" && pwd)/$(basename "$0")}
+unset WINE_SESSION_STOPPER
 mkdir -p "$state"
 
 export WINEPREFIX=$prefix WINESERVER=$server WINEARCH=win64
@@ -22,9 +31,36 @@ display_of_session() {
     [ -f "$state/display" ] && cat "$state/display"
 }
 
+# The process in a pid file of this session, when it still runs and is the one this session
+# started: its standard output is still the file it was given (a stale pid may have been reused
+# by anybody's process).
+session_process() {
+    local pid
+    pid=$(cat "$state/$1.pid" 2>/dev/null) || return 1
+    [ -n "$pid" ] && [ -d "/proc/$pid" ] || return 1
+    case $(readlink "/proc/$pid/fd/1" 2>/dev/null) in
+        "$state/$2"*) ;;
+        *) return 1 ;;
+    esac
+    case $(ps -o stat= -p "$pid" 2>/dev/null) in
+        Z*|"") return 1 ;;
+    esac
+    echo "$pid"
+}
+
+# Ends a process of the session (named by its pid file) and waits until it is gone.
+end_process() {
+    local pid i
+    if pid=$(session_process "$1" "$2"); then
+        kill "$pid" 2>/dev/null
+        for i in $(seq 50); do session_process "$1" "$2" >/dev/null || break; sleep 0.1; done
+        session_process "$1" "$2" >/dev/null && kill -KILL "$pid" 2>/dev/null
+    fi
+    rm -f "$state/$1.pid"
+}
+
 start_xvfb() {
     [ -n "${DISPLAY:-}" ] && return 0
-    if [ -f "$state/xvfb.pid" ] && kill -0 "$(cat "$state/xvfb.pid")" 2>/dev/null; then return 0; fi
     local fifo=$state/displayfd
     rm -f "$fifo"; mkfifo "$fifo"
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" </dev/null >"$state/xvfb.log" 2>&1 &
@@ -48,16 +84,12 @@ start_compositor() {
     local i
     for i in $(seq 100); do
         DISPLAY=$1 xdotool search --name '^xcompmgr$' >/dev/null 2>&1 && return 0
+        session_process xcompmgr xcompmgr.log >/dev/null || break
         sleep 0.1
     done
-    echo "wine-session: xcompmgr did not start" >&2
+    echo "wine-session: xcompmgr did not start:" >&2
+    tail -n 5 "$state/xcompmgr.log" >&2
     return 1
-}
-
-stop_compositor() {
-    [ -f "$state/xcompmgr.pid" ] || return 0
-    kill "$(cat "$state/xcompmgr.pid")" 2>/dev/null
-    rm -f "$state/xcompmgr.pid"
 }
 
 quiet() { "$@" </dev/null >/dev/null 2>&1; }
@@ -77,7 +109,6 @@ start_wine() {
     quiet "$server" -p
     quiet "$wine" wineboot
     start_desktop
-    touch "$state/session"
 }
 
 # The desktop's process (explorer) is started by the first program that makes a window, with
@@ -97,6 +128,46 @@ start_desktop() {
         </dev/null >"$state/desktop.log" 2>&1
 }
 
+# Up: started and not stopped since, with its keeper and (when it has one) its own X server.
+running() {
+    [ -f "$state/session" ] || return 1
+    session_process keeper keeper >/dev/null || return 1
+    if [ -f "$state/xvfb.pid" ]; then
+        session_process xvfb xvfb.log >/dev/null || return 1
+    elif [ -z "${DISPLAY:-}" ]; then
+        return 1
+    fi
+}
+
+stop_session() {
+    quiet "$server" -k
+    quiet "$server" -w
+    end_process keeper keeper
+    rm -f "$state/keeper"
+    end_process xcompmgr xcompmgr.log
+    end_process xvfb xvfb.log
+    rm -f "$state/display" "$state/displayfd"
+    # The owner's watcher (with its sleep: a process group of its own), unless it is the one
+    # stopping the session now (it ends by itself).
+    local watcher
+    watcher=$(cat "$state/watcher.pid" 2>/dev/null)
+    if [ -n "$watcher" ] && tr '\0' ' ' <"/proc/$watcher/cmdline" 2>/dev/null \
+            | grep -qF " _watch $build "; then
+        kill -- "-$watcher" 2>/dev/null
+    fi
+    rm -f "$state/session" "$state/owner" "$state/watcher.pid"
+}
+
+# Waits for the owner to end, then stops the session when the owner still has it (a stop in
+# between ends the wait).
+watch_owner() {
+    while kill -0 "$owner" 2>/dev/null && [ "$(cat "$state/owner" 2>/dev/null)" = "$owner" ]; do
+        sleep 0.5
+    done
+    [ "$(cat "$state/owner" 2>/dev/null)" = "$owner" ] && exec "$stopper" stop "$build" "$owner"
+    exit 0
+}
+
 case $action in
     env)
         echo "export WINEPREFIX='$prefix' WINESERVER='$server' WINEARCH=win64"
@@ -104,8 +175,10 @@ case $action in
         d=$(display_of_session); [ -n "$d" ] && echo "export DISPLAY='$d'"
         ;;
     start|ensure|stop)
-        # One caller at a time; -o keeps the lock out of the servers started under it.
-        exec flock -o "$state/lock" "$0" "_$action" "$build"
+        # One caller at a time; -o keeps the lock out of the servers started under it. In a
+        # session of its own, so that a Ctrl-C in the terminal cuts no start or stop short.
+        export WINE_SESSION_STOPPER=$stopper
+        exec setsid -w flock -o "$state/lock" "$0" "_$action" "$build" "$owner"
         ;;
     _start|_ensure)
         # The servers started here outlive the caller: they keep none of its descriptors beyond
@@ -115,25 +188,34 @@ case $action in
             fd=${fd##*/}
             [ "$fd" -gt 2 ] && eval "exec $fd>&-" 2>/dev/null
         done
-        if [ "$action" = _ensure ] && [ -f "$state/session" ] \
-           && { [ -n "${DISPLAY:-}" ] || kill -0 "$(cat "$state/xvfb.pid" 2>/dev/null)" 2>/dev/null; }; then
+        if running; then
+            [ "$action" = _start ] && echo "wine-session: the session of $build runs already"
             exit 0
         fi
-        start_xvfb && start_wine
+        stop_session   # what is left of a session that ended without its stop
+        touch "$state/session"
+        if [ -n "$owner" ]; then
+            # Watches from the start on, so a start cut short still ends with its owner; apart
+            # from the caller's processes (ctest ends a timed-out test with all its children).
+            echo "$owner" > "$state/owner"
+            (WINE_SESSION_STOPPER=$stopper setsid "$0" _watch "$build" "$owner" \
+                 </dev/null >/dev/null 2>&1 &
+             echo $! > "$state/watcher.pid")
+        fi
+        start_xvfb && start_wine && running && exit 0
+        echo "wine-session: the session of $build did not start; stopping what did" >&2
+        stop_session
+        exit 1
+        ;;
+    _watch)
+        watch_owner
         ;;
     _stop)
-        quiet "$server" -k
-        quiet "$server" -w
-        if [ -f "$state/keeper.pid" ]; then
-            kill "$(cat "$state/keeper.pid")" 2>/dev/null
-            rm -f "$state/keeper.pid" "$state/keeper"
+        if [ -n "$owner" ] && [ -f "$state/session" ] \
+           && [ "$(cat "$state/owner" 2>/dev/null)" != "$owner" ]; then
+            exit 3   # not this owner's: left running
         fi
-        stop_compositor
-        if [ -f "$state/xvfb.pid" ]; then
-            kill "$(cat "$state/xvfb.pid")" 2>/dev/null
-            rm -f "$state/xvfb.pid" "$state/display"
-        fi
-        rm -f "$state/session"
+        stop_session
         ;;
-    *) echo "usage: wine-session.sh start|ensure|stop|env <build-dir>" >&2; exit 2 ;;
+    *) echo "usage: wine-session.sh start|ensure|stop|env <build-dir> [<owner pid>]" >&2; exit 2 ;;
 esac

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The launcher with its sample application, as the screen shows it.
 
-    DemoScreenTest.py [--wine COMMAND] [--session SCRIPT] BIN STATE
+    DemoScreenTest.py [--wine WORD]... [--session SCRIPT] BIN STATE
     DemoScreenTest.py [--session SCRIPT] --start STATE | --stop STATE
 
 Runs BIN/Tapgrid.exe (the demo setup and the sample skin beside it) in the wine session kept in
@@ -10,9 +10,11 @@ on that screen or takes its pointer. Captures the screen as run.sh does, checks 
 against values computed from the skin's pictures in BIN/image, presses the sample's Dim button
 and checks the dimming, clicks the mask away, closes the launcher with its close button and
 checks its exit code. --start and --stop bring the session up (its first start makes the wine
-prefix) and down. SCRIPT is the session script (start|ensure|stop|env STATE), COMMAND the wine
-loader that runs BIN's programs, with any words that come before the program (which is given as
-a Windows path)."""
+prefix) and down; a session that this script starts also ends when the process that ran it ends
+(ctest: a run cut short leaves no session). SCRIPT is the session script (start|ensure|stop|env
+STATE [OWNER]). The WORDs, one per --wine, are the wine loader that runs BIN's programs and any
+words that come before the program (which is given as a Windows path); the default is wine64
+alone."""
 import argparse
 import platform
 import os
@@ -23,6 +25,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SESSION = os.path.normpath(os.path.join(HERE, "..", "..", "..", "tools", "wine-session.sh"))
+WINE = "/usr/lib/wine/wine64"
 
 MAIN_W, MAIN_H, CAPTION_H = 1020, 558, 26
 HOSTED_W, HOSTED_H = 600, 400            # the sample's window without a plan
@@ -33,13 +36,15 @@ WAIT = 90                                # seconds for the screen to reach a sta
 
 class Session:
     def __init__(self, script, state):
-        self.script = shlex.split(script)
+        self.script = [script]
         self.state = state
         # Always an own Xvfb, also when the caller has a display.
         self.base = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
 
-    def run(self, action):
-        return subprocess.run(self.script + [action, self.state], env=self.base).returncode
+    def run(self, action, owner=None):
+        owner = [] if owner is None else [str(owner)]
+        return subprocess.run(self.script + [action, self.state] + owner,
+                              env=self.base).returncode
 
     def env(self):
         out = subprocess.run(self.script + ["env", self.state], env=self.base, check=True,
@@ -229,7 +234,7 @@ class Demo:
 
 def run_demo(args):
     session = Session(args.session, args.state)
-    if session.run("ensure") != 0:
+    if session.run("ensure", owner=os.getppid()) != 0:
         return "the wine session did not start"
     env = session.env()
     demo = Demo(args.bin, args.state, env)
@@ -237,8 +242,8 @@ def run_demo(args):
     # Without address randomisation, as the test runner starts programs (wine maps its shared
     # data at a fixed address).
     program = "Z:" + os.path.join(args.bin, "Tapgrid.exe").replace("/", "\\")
-    launcher = subprocess.Popen(["setarch", platform.machine(), "-R"] + shlex.split(args.wine)
-                                + [program], cwd=args.bin,
+    launcher = subprocess.Popen(["setarch", platform.machine(), "-R"] + args.wine + [program],
+                                cwd=args.bin,
                                 env=env, stdin=subprocess.DEVNULL, stdout=log,
                                 stderr=subprocess.STDOUT)
     try:
@@ -284,12 +289,13 @@ def run_demo(args):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--wine", default="/usr/lib/wine/wine64")
+    parser.add_argument("--wine", action="append", metavar="WORD")
     parser.add_argument("--session", default=SESSION)
     parser.add_argument("--start", action="store_true")
     parser.add_argument("--stop", action="store_true")
     parser.add_argument("paths", nargs="+", metavar="BIN STATE | STATE")
     args = parser.parse_args()
+    args.wine = args.wine or [WINE]
     if args.start or args.stop:
         args.bin, args.state = None, args.paths[-1]
     elif len(args.paths) == 2:
@@ -299,8 +305,10 @@ def main():
     args.state = os.path.abspath(args.state)
     args.bin = args.bin and os.path.abspath(args.bin)
     os.makedirs(args.state, exist_ok=True)
-    if args.start or args.stop:
-        return Session(args.session, args.state).run("start" if args.start else "stop")
+    if args.start:
+        return Session(args.session, args.state).run("start", owner=os.getppid())
+    if args.stop:
+        return Session(args.session, args.state).run("stop")
     try:
         fault = run_demo(args)
     except AssertionError as error:
