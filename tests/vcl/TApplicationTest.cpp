@@ -298,9 +298,14 @@ TEST_F(ApplicationFixture, AFaultWhileTheBoxIsUpIsShownInABoxOfItsOwnAndLeavesNo
     m_app->Run();
     closer.join();
 
+    // Both were up at once, so the closer may have found them in either order.
     ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[0].text, L"Handler failed.");
-    EXPECT_EQ(seen[1].text.rfind(L"External exception E0001234 at address ", 0), 0u);
+    auto handlerBox = std::find_if(seen.begin(), seen.end(), [](const auto& box) {
+        return box.text == L"Handler failed.";
+    });
+    ASSERT_NE(handlerBox, seen.end());
+    const auto& faultBox = seen[handlerBox == seen.begin() ? 1 : 0];
+    EXPECT_EQ(faultBox.text.rfind(L"External exception E0001234 at address ", 0), 0u);
     EXPECT_TRUE(dialogsOfThread().empty());
     EXPECT_TRUE(IsWindowEnabled(window));
     EXPECT_EQ(form->dispatched, (std::vector<UINT>{WM_THROW_THEN_RAISE, WM_RAISE, WM_CLOSE_LATER}));
