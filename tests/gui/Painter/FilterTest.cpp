@@ -88,11 +88,9 @@ void Fill(OwnedPlane& plane, uint32_t rows, int32_t columns, Values values, std:
 // The area (rows x columns) sits at (2, 3) of a plane whose ring holds values far too large to
 // fold: no form may read them. Its cells go to (1, 2) of a plane of sentinels: no form may write
 // elsewhere. Every form and the general way must give the definition's cells.
-void ExpectDefinitionInEveryForm(const NeighborWeightedFilter& filter, Values values,
-                                 int32_t rows, int32_t columns, bool folds, std::mt19937& random)
+void ExpectDefinitionInEveryForm(const NeighborWeightedFilter& filter, const OwnedPlane& area,
+                                 int32_t rows, int32_t columns, bool folds)
 {
-    OwnedPlane area(rows, columns);
-    Fill(area, rows, columns, values, random);
     OwnedPlane source(rows + 4, columns + 6, 1 << 20);
     for (int32_t i = 0; i < rows; ++i)
         for (int32_t j = 0; j < columns; ++j) source[i + 2][j + 3] = area[i][j];
@@ -144,7 +142,9 @@ TEST(FilterTest, GlowKernelsGiveTheDefinitionsCellsInEveryForm)
                                  std::to_string(setting.spread) + ", opacity " +
                                  std::to_string(setting.opacity) + ", " + Shape(rows, columns) +
                                  ", values " + std::to_string(int(values)));
-                    ExpectDefinitionInEveryForm(*filter, values, rows, columns, true, random);
+                    OwnedPlane area(rows, columns);
+                    Fill(area, rows, columns, values, random);
+                    ExpectDefinitionInEveryForm(*filter, area, rows, columns, true);
                 }
             }
         }
@@ -188,25 +188,7 @@ TEST(FilterTest, KernelsThatDoNotFoldTakeTheGeneralWayAndMatch)
             for (int32_t i = 0; i < rows; ++i)
                 for (int32_t j = 0; j < columns; ++j)
                     scaled[i][j] = static_cast<int32_t>(values[i][j] * c.scale);
-            OwnedPlane source(rows + 4, columns + 6, 1 << 20);
-            for (int32_t i = 0; i < rows; ++i)
-                for (int32_t j = 0; j < columns; ++j) source[i + 2][j + 3] = scaled[i][j];
-            EXPECT_EQ(glowrows::Fold(filter.GetKernel(), 2, 1, c.divisor, source.Get(), 2, 3,
-                                     rows, columns)
-                          .has_value(),
-                      c.folds);
-            OwnedPlane expected(rows + 2, columns + 4, -12345);
-            for (int32_t i = 0; i < rows; ++i)
-                for (int32_t j = 0; j < columns; ++j)
-                    expected[i + 1][j + 2] = ReferenceCell(source.Get(), 2, 3, rows, columns, i,
-                                                           j, filter.GetKernel(), 2, 1, c.divisor);
-            for (glowrows::Form form : AllForms) {
-                if (!glowrows::Runs(form)) continue;
-                SCOPED_TRACE(Name(form));
-                OwnedPlane out(rows + 2, columns + 4, -12345);
-                filter.ComputeArea(form, source.Get(), 2, 3, rows, columns, out.Get(), 1, 2);
-                EXPECT_EQ(out.Rows(), expected.Rows());
-            }
+            ExpectDefinitionInEveryForm(filter, scaled, rows, columns, c.folds);
         }
     }
 }
