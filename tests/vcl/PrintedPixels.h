@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "vcl/TWinControl.h"
@@ -13,6 +14,15 @@
 class PrintedPixels {
 public:
     explicit PrintedPixels(TWinControl* control)
+        : PrintedPixels(control, [control](HDC dc) {
+              SendMessageW(control->GetHandle(), WM_PRINTCLIENT, WPARAM(dc),
+                           PRF_CLIENT | PRF_ERASEBKGND);
+          })
+    {
+    }
+
+    // What paint(dc) leaves on a black 32-bit DIB of the control's client size.
+    PrintedPixels(TWinControl* control, const std::function<void(HDC)>& paint)
     {
         RECT client{};
         GetClientRect(control->GetHandle(), &client);
@@ -29,8 +39,7 @@ public:
         UniqueMemDc dc(CreateCompatibleDC(nullptr));
         {
             ScopedSelect select(dc.Get(), dib.Get());
-            SendMessageW(control->GetHandle(), WM_PRINTCLIENT, WPARAM(dc.Get()),
-                         PRF_CLIENT | PRF_ERASEBKGND);
+            paint(dc.Get());
             GdiFlush();
         }
         auto* pixels = static_cast<const uint32_t*>(bits);

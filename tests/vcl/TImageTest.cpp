@@ -125,20 +125,10 @@ TEST_F(ImagePaintFixture, AnEmptyPictureDrawsNothing)
 // The form's erase on a black 32-bit DIB of the form's size; the colour it leaves at (x, y).
 COLORREF ErasedPixel(TForm* form, int x, int y)
 {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = form->GetClientRect().Right;
-    info.bmiHeader.biHeight = -form->GetClientRect().Bottom;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    UniqueBitmap dib(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    UniqueMemDc dc(CreateCompatibleDC(nullptr));
-    ScopedSelect select(dc.Get(), dib.Get());
-    form->Perform(WM_ERASEBKGND, WPARAM(dc.Get()), LPARAM(dc.Get()));
-    GdiFlush();
-    uint32_t bgrx = static_cast<const uint32_t*>(bits)[y * info.bmiHeader.biWidth + x];
-    return RGB((bgrx >> 16) & 0xFF, (bgrx >> 8) & 0xFF, bgrx & 0xFF);
+    PrintedPixels erased(form, [form](HDC dc) {
+        form->Perform(WM_ERASEBKGND, WPARAM(dc), LPARAM(dc));
+    });
+    return erased.At(x, y);
 }
 
 // Only a picture that fills the whole client and leaves no pixel see-through makes the form's
