@@ -1,5 +1,5 @@
-// The modal loop guard: a creation hook learns the box's window, a message-filter hook (called
-// by the dialog manager before it handles each message of its loop) dispatches the others.
+// The modal loop guard: a message-filter hook (called by the dialog manager before it handles
+// each message of a dialog's loop) that dispatches the messages of windows outside dialogs.
 #include "vcl/ModalLoopGuard.h"
 
 #include <cwchar>
@@ -8,54 +8,59 @@
 
 namespace {
 
-thread_local ModalLoopGuard* t_innermost = nullptr;
+// One hook for the thread, however many guards nest: each level of hooks that wine calls
+// within another counts against its limit of nested hook calls.
+thread_local int t_depth = 0;
+thread_local HHOOK t_hook = nullptr;
 
-bool IsDialogWindow(HWND window)
+bool InDialog(HWND window)
 {
+    HWND root = GetAncestor(window, GA_ROOT);
     wchar_t name[16] = {};
-    return GetClassNameW(window, name, 16) && std::wcscmp(name, L"#32770") == 0;
+    return root && GetClassNameW(root, name, 16) && std::wcscmp(name, L"#32770") == 0;
+}
+
+void Unhook()
+{
+    if (t_hook)
+        UnhookWindowsHookEx(t_hook);
+    t_hook = nullptr;
 }
 
 }  // namespace
 
-ModalLoopGuard::ModalLoopGuard() : m_outer(t_innermost)
+ModalLoopGuard::ModalLoopGuard()
 {
-    t_innermost = this;
-    const DWORD thread = GetCurrentThreadId();
-    m_creationHook = SetWindowsHookExW(WH_CBT, &CreationHook, nullptr, thread);
-    m_filterHook = SetWindowsHookExW(WH_MSGFILTER, &FilterHook, nullptr, thread);
+    if (t_depth++ == 0)
+        t_hook = SetWindowsHookExW(WH_MSGFILTER, &FilterHook, nullptr, GetCurrentThreadId());
 }
 
 ModalLoopGuard::~ModalLoopGuard()
 {
-    if (m_filterHook)
-        UnhookWindowsHookEx(m_filterHook);
-    if (m_creationHook)
-        UnhookWindowsHookEx(m_creationHook);
-    t_innermost = m_outer;
+    if (--t_depth == 0)
+        Unhook();
 }
 
-bool ModalLoopGuard::IsBoxWindow(HWND window) const
+int ModalLoopGuard::Depth()
 {
-    return !m_box || window == m_box || IsChild(m_box, window);   // unknown yet: leave it be
+    return t_depth;
 }
 
-LRESULT CALLBACK ModalLoopGuard::CreationHook(int code, WPARAM wParam, LPARAM lParam)
+void ModalLoopGuard::Abandoned(int depth)
 {
-    ModalLoopGuard* guard = t_innermost;
-    auto window = reinterpret_cast<HWND>(wParam);
-    if (code == HCBT_CREATEWND && guard && !guard->m_box && IsDialogWindow(window))
-        guard->m_box = window;
-    return CallNextHookEx(nullptr, code, wParam, lParam);
+    if (t_depth <= depth)
+        return;
+    t_depth = depth;
+    if (depth == 0)
+        Unhook();
 }
 
 LRESULT CALLBACK ModalLoopGuard::FilterHook(int code, WPARAM wParam, LPARAM lParam)
 {
-    ModalLoopGuard* guard = t_innermost;
     auto* msg = reinterpret_cast<MSG*>(lParam);
-    // Thread messages and the box's own go on to the box's loop.
-    if (code == MSGF_DIALOGBOX && guard && Application && msg && msg->hwnd &&
-        !guard->IsBoxWindow(msg->hwnd)) {
+    // A dialog's own messages (its keys above all) and thread messages go on to the loop, whose
+    // dialog handles them as it would without the hook.
+    if (code == MSGF_DIALOGBOX && Application && msg && msg->hwnd && !InDialog(msg->hwnd)) {
         Application->DispatchGuarded(*msg);
         return 1;   // handled: the loop neither translates nor dispatches it
     }

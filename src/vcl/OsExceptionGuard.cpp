@@ -19,13 +19,15 @@
 // failed; running its cleanups on a broken state could fault again, and a structured
 // unwind would also run the destructors of launcher frames of a callback in the middle.
 // What the resume restores itself: the callee-saved registers (kept in our frame), the SEH
-// chain (i386), the x87 and SSE control words, and the C++ runtime's record of caught and
-// uncaught exceptions (a fault inside a catch block of a callback leaves it stale otherwise).
+// chain (i386), the x87 and SSE control words, the C++ runtime's record of caught and
+// uncaught exceptions (a fault inside a catch block of a callback leaves it stale otherwise),
+// and the count of message boxes up (a box among the abandoned frames is no longer up).
 #include "vcl/OsExceptionGuard.h"
 
 #include <cstdio>
 
 #include "vcl/Exception.h"
+#include "vcl/ModalLoopGuard.h"
 
 // The C++ runtime's per-thread exception record (the Itanium C++ ABI's __cxa_eh_globals).
 namespace __cxxabiv1 {
@@ -247,9 +249,11 @@ TapgridGuardResume:
 bool guard_detail::Invoke(Thunk thunk, void* call, OsFault& fault)
 {
     CxxExceptionGlobals saved = CxxGlobals();
+    const int boxes = ModalLoopGuard::Depth();
     if (TapgridGuardedInvoke(thunk, call, &fault) == 0)
         return true;
     CxxGlobals() = saved;   // the abandoned frames' caught exceptions are forgotten, not freed
+    ModalLoopGuard::Abandoned(boxes);   // and so are the guards of boxes among them
     if (fault.Code == EXCEPTION_STACK_OVERFLOW)
         RestoreStackGuard();   // the overflow used the guard pages up
     return false;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "vcl/MessageBoxHook.h"
+#include "vcl/ModalLoopGuard.h"
 #include "vcl/TCustomForm.h"
 
 namespace {
@@ -21,6 +22,31 @@ std::wstring FromAnsi(const char* text)
     MultiByteToWideChar(CP_ACP, 0, text, -1, result.data(), size);
     result.resize(size_t(size) - 1);
     return result;
+}
+
+void CancelCapture()
+{
+    if (HWND capture = GetCapture())
+        SendMessageW(capture, WM_CANCELMODE, 0, 0);
+}
+
+// One of the application's boxes is up on this thread.
+bool BoxUp()
+{
+    return ModalLoopGuard::Depth() > 0;
+}
+
+// A fault repeats when it has the same code at the same address.
+std::wstring FaultKey(const OsFault& fault)
+{
+    return L"fault " + std::to_wstring(fault.Code) + L" " +
+           std::to_wstring(reinterpret_cast<ULONG_PTR>(fault.Address));
+}
+
+std::wstring CountText(unsigned count)
+{
+    return std::to_wstring(count) + (count == 1 ? L" more exception occurred and was not shown."
+                                                : L" more exceptions occurred and were not shown.");
 }
 
 // Frees the application object, and with it the forms it owns, when the program ends.
@@ -138,6 +164,7 @@ void TApplication::HandleMessage()
 {
     bool queueEmpty = false;   // stays false when the turn fails: no idle after a failure
     RunGuarded([this, &queueEmpty] {
+        ShowDueCount();
         MSG msg{};
         queueEmpty = !ProcessMessage(msg);
     });
@@ -182,7 +209,18 @@ void TApplication::Idle()
     bool done = true;
     RunGuarded([this, &done] { OnIdle(this, done); });   // what it raises is shown; the wait follows
     if (done)
-        RunGuarded([] { WaitMessage(); });
+        RunGuarded([this] { Wait(); });
+}
+
+void TApplication::Wait()
+{
+    const ULONGLONG due = m_throttle.DueAt();
+    const ULONGLONG now = GetTickCount64();
+    if (!due || BoxUp())
+        WaitMessage();
+    else if (due > now)
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, DWORD(due - now), QS_ALLINPUT);
+    // else it is due now: the next turn shows it
 }
 
 void TApplication::Terminate()
@@ -214,19 +252,18 @@ void TApplication::HandleException(TObject*)
 {
     if (!std::current_exception())
         return;
-    if (HWND capture = GetCapture())
-        SendMessageW(capture, WM_CANCELMODE, 0, 0);
+    CancelCapture();
     try {
         try {
             throw;
         } catch (Exception& exception) {
-            ShowException(&exception);
+            Report(exception, L"exception " + exception.Message);
         } catch (std::exception& exception) {
             Exception shown(FromAnsi(exception.what()));
-            ShowException(&shown);
+            Report(shown, L"exception " + shown.Message);
         } catch (...) {
             Exception shown(L"");
-            ShowException(&shown);
+            Report(shown, L"exception ");
         }
     } catch (...) {
         // showing failed as well: nothing more can be done for it here
@@ -235,9 +272,30 @@ void TApplication::HandleException(TObject*)
 
 void TApplication::HandleFault(const OsFault& fault)
 {
+    CancelCapture();
     try {
-        ThrowOsFault(fault);
+        Exception shown(DescribeOsFault(fault));
+        Report(shown, FaultKey(fault));
     } catch (...) {
-        HandleException(this);
+        // as above
+    }
+}
+
+void TApplication::Report(Exception& exception, const std::wstring& key)
+{
+    ShowDueCount();   // what was counted before comes first
+    if (!m_throttle.Admit(key, BoxUp(), GetTickCount64()))
+        return;
+    ShowException(&exception);
+    m_throttle.Closed(GetTickCount64());
+}
+
+void TApplication::ShowDueCount()
+{
+    if (!m_throttle.DueAt())
+        return;
+    if (unsigned due = m_throttle.TakeDue(BoxUp(), GetTickCount64())) {
+        ShowMessageBox(GetActiveWindow(), CountText(due), GetTitle(), MB_OK | MB_ICONSTOP);
+        m_throttle.Closed(GetTickCount64());
     }
 }

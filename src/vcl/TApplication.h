@@ -9,6 +9,7 @@
 
 #include "vcl/ControlTypes.h"
 #include "vcl/Exception.h"
+#include "vcl/ExceptionThrottle.h"
 #include "vcl/OsExceptionGuard.h"
 #include "vcl/TComponent.h"
 
@@ -57,7 +58,8 @@ public:
     // The message loop, until the main form closes (or Terminate): each message goes to
     // OnMessage, then unless handled to translation and dispatch; when the queue is empty
     // OnIdle runs once and, when it leaves done set, the loop waits for the next message.
-    // An exception from any of it, C++ or OS, is shown and the loop goes on.
+    // An exception from any of it, C++ or OS, is shown (or counted: ExceptionThrottle) and the
+    // loop goes on; a count that fell due is shown before the next message.
     void Run();
     // Handles the messages in the queue now and returns.
     void ProcessMessages();
@@ -66,7 +68,8 @@ public:
     // elsewhere, OnMessage, translation, dispatch into any window procedure); a fault abandons
     // the rest of the turn.
     void HandleMessage();
-    // Translates and dispatches msg as a turn does, under the guard, with what it raises shown.
+    // Translates and dispatches msg as a turn does, under the guard, with what it raises shown
+    // or counted.
     void DispatchGuarded(const MSG& msg);
     // Ends the loop (a quit message).
     void Terminate();
@@ -77,10 +80,11 @@ public:
     // The exception box: the message (with a full stop added when it ends in neither "." nor
     // a character below it), Title as caption, OK and the stop icon.
     void ShowException(Exception* exception);
-    // To be called inside a catch block: shows the exception being handled (after a mouse
-    // capture is cancelled).
+    // To be called inside a catch block: shows the exception being handled in the exception
+    // box, or counts it (see ExceptionThrottle), after a mouse capture is cancelled.
     void HandleException(TObject* sender);
-    // The same for an OS exception that a guard caught.
+    // The same for an OS exception that a guard caught; a repeat is the same code at the same
+    // address.
     void HandleFault(const OsFault& fault);
 
     TMessageEvent OnMessage;
@@ -93,6 +97,12 @@ private:
     void FormCreated(TCustomForm* form);
     bool ProcessMessage(MSG& msg);
     void Idle();
+    // WaitMessage, but no longer than until the counted exceptions fall due.
+    void Wait();
+    // Shows exception, or counts it; key tells a repeat.
+    void Report(Exception& exception, const std::wstring& key);
+    // Shows the number of the exceptions counted when it is due.
+    void ShowDueCount();
     // Runs work under the guard; a C++ exception or a fault that leaves it is shown.
     template <typename Work>
     void RunGuarded(Work work);
@@ -102,6 +112,7 @@ private:
     bool m_terminated = false;
     TCustomForm* m_mainForm = nullptr;
     std::wstring m_title;
+    ExceptionThrottle m_throttle;
 };
 
 // The program's application object; made before main, freed with its forms at exit.

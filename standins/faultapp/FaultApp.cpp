@@ -6,6 +6,12 @@
 //                                   (beside it) sends from another process
 //         boxed                     in its idle function, having posted its window a message
 //                                   that raises once more while the launcher's box is up
+//         timer                     in its window procedure at every tick of its 50 ms timer,
+//                                   for FaultFor milliseconds (0: for as long as it runs)
+//         dialog                    in its idle function, having posted its window a message
+//                                   that, while the launcher's box is up, opens a box of its
+//                                   own (caption "FaultApp", Yes, No and Cancel) on which it
+//                                   presses Key
 //         overflow                  a stack overflow in its idle function, at two idle calls
 //         status                    none of its own: its window asks for a status whose text
 //                                   has no terminator before an unreadable page
@@ -19,12 +25,21 @@
 //                                   WM_DESTROY
 //   NullItems=1                     the window list it hands back has Count 1 and no items
 //   Drag=1                          drags the host's background by (30, 20) at its first idle
+//   FaultFor=10000                  how long the timer raises (Fault=timer)
+//   Key=enter|escape                the key pressed on its own box (Fault=dialog); after three
+//                                   presses that did nothing it answers the box No itself
+//   Settle=7000                     once the plan ran its course, it closes the host only after
+//                                   no box has been up for that long (a box still due comes first)
+//   CloseButton=1                   once a box has come and gone, it clicks the host's close
+//                                   button instead of asking the host to close
 // It logs to "FaultLog.txt" beside it, one "event key=value ..." line each. At its first idle
 // call it starts its plan (and a 50 ms timer of its own, so that the host's loop keeps going
 // idle); at the first idle call after the plan has run its course, or at once without a fault,
-// it asks the host for its size and then to close (WM_USER+1).
+// it asks the host for its size and then to close (WM_USER+1). At every tick of its timer it
+// counts the boxes (dialogs) its thread has; the close line reports the most it saw.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -74,6 +89,9 @@ constexpr UINT HookTrigger = WM_APP + 5;     // the message the hook raises on
 constexpr UINT RaiseTrigger = WM_APP + 6;    // the window procedure raises on it
 constexpr UINT StatusTrigger = WM_APP + 7;   // the window procedure asks for a broken status
 constexpr UINT DragDone = WM_APP + 8;        // comes after the posted drag
+constexpr UINT DialogTrigger = WM_APP + 9;   // the window procedure opens its own box
+constexpr UINT_PTR TickTimer = 1;
+constexpr UINT_PTR KeyTimer = 2;
 constexpr DWORD CustomCode = 0xE0001234;
 
 struct Plan {
@@ -83,6 +101,10 @@ struct Plan {
     bool destroyRequests = false;
     bool nullItems = false;
     bool drag = false;
+    DWORD faultFor = 0;
+    UINT key = VK_RETURN;
+    DWORD settle = 0;
+    bool closeButton = false;
 };
 
 HMODULE g_module = nullptr;
@@ -101,6 +123,13 @@ int g_overflows = 0;
 HANDLE g_sender = nullptr;
 RECT g_hostBefore = {};
 RECT g_windowBefore = {};
+ULONGLONG g_planStart = 0;
+ULONGLONG g_doneSeenAt = 0;    // when the idle function first found the plan done
+ULONGLONG g_lastBoxSeen = 0;   // the last tick that found a box up
+bool g_boxSeen = false;
+int g_maxBoxes = 0;
+bool g_clicked = false;
+int g_presses = 0;
 int* volatile g_address0x10 = reinterpret_cast<int*>(uintptr_t(0x10));
 
 std::wstring BesideLibrary(const wchar_t* name)
@@ -145,6 +174,11 @@ void ReadPlan()
                                                    file.c_str()) != 0;
     g_plan.nullItems = GetPrivateProfileIntW(L"FaultApp", L"NullItems", 0, file.c_str()) != 0;
     g_plan.drag = GetPrivateProfileIntW(L"FaultApp", L"Drag", 0, file.c_str()) != 0;
+    g_plan.faultFor = GetPrivateProfileIntW(L"FaultApp", L"FaultFor", 0, file.c_str());
+    GetPrivateProfileStringW(L"FaultApp", L"Key", L"enter", text, 64, file.c_str());
+    g_plan.key = std::wcscmp(text, L"escape") == 0 ? VK_ESCAPE : VK_RETURN;
+    g_plan.settle = GetPrivateProfileIntW(L"FaultApp", L"Settle", 0, file.c_str());
+    g_plan.closeButton = GetPrivateProfileIntW(L"FaultApp", L"CloseButton", 0, file.c_str()) != 0;
 }
 
 // Does not come back: the host abandons this frame.
@@ -157,6 +191,39 @@ void Raise(const char* where)
     else
         RaiseException(CustomCode, EXCEPTION_NONCONTINUABLE, 0, nullptr);
     Log("raise returned");
+}
+
+bool IsDialog(HWND window)
+{
+    wchar_t name[16] = {};
+    GetClassNameW(window, name, 16);
+    return std::wcscmp(name, L"#32770") == 0;
+}
+
+BOOL CALLBACK CountDialog(HWND window, LPARAM count)
+{
+    if (IsDialog(window))
+        ++*reinterpret_cast<int*>(count);
+    return TRUE;
+}
+
+// The boxes (dialogs) of this thread now.
+int BoxesUp()
+{
+    int boxes = 0;
+    EnumThreadWindows(GetCurrentThreadId(), CountDialog, reinterpret_cast<LPARAM>(&boxes));
+    return boxes;
+}
+
+BOOL CALLBACK FindOwnBox(HWND window, LPARAM found)
+{
+    wchar_t caption[16] = {};
+    GetWindowTextW(window, caption, 16);
+    if (IsDialog(window) && std::wcscmp(caption, L"FaultApp") == 0) {
+        *reinterpret_cast<HWND*>(found) = window;
+        return FALSE;
+    }
+    return TRUE;
 }
 
 // Two pages, the second unreadable: the address where the readable part ends.
@@ -271,15 +338,6 @@ void Overflow()
     Log("overflow returned");
 }
 
-BOOL CALLBACK CountDialog(HWND window, LPARAM count)
-{
-    wchar_t name[16] = {};
-    GetClassNameW(window, name, 16);
-    if (std::wcscmp(name, L"#32770") == 0)
-        ++*reinterpret_cast<int*>(count);
-    return TRUE;
-}
-
 // The host's answer to a request after everything, its main window's state and the boxes
 // (dialogs) its thread still has; then the close request.
 void Close()
@@ -287,11 +345,10 @@ void Close()
     g_closing = true;
     RECT size = {-7, -7, -7, -7};
     g_callback(0x10009, &size);
-    int boxes = 0;
-    EnumThreadWindows(GetCurrentThreadId(), CountDialog, reinterpret_cast<LPARAM>(&boxes));
     Log("close windowVisible=" + std::to_string(IsWindowVisible(g_window) != 0) +
         " hostEnabled=" + std::to_string(IsWindowEnabled(g_host) != 0) +
-        " boxes=" + std::to_string(boxes) + " size=" + std::to_string(size.left) + "," +
+        " boxes=" + std::to_string(BoxesUp()) + " maxBoxes=" + std::to_string(g_maxBoxes) +
+        " size=" + std::to_string(size.left) + "," +
         std::to_string(size.top) + "," + std::to_string(size.right) + "," +
         std::to_string(size.bottom));
     PostMessageW(g_host, WM_USER + 1, 0, 0);
@@ -323,6 +380,70 @@ void AskOnDestroy()
         DeleteObject(background.bitmap);
 }
 
+// A press on the host's button at inside (a point of its client area), through the host's
+// queue: the minimise button lies at (955, 5), the close button at (990, 8).
+void ClickHostButton(POINT inside)
+{
+    HWND button = ChildWindowFromPointEx(g_host, inside, CWP_SKIPINVISIBLE);
+    Log("click button=" + Hex(reinterpret_cast<uintptr_t>(button)) +
+        " host=" + std::to_string(button == g_host) +
+        " hostEnabled=" + std::to_string(IsWindowEnabled(g_host) != 0) +
+        " boxes=" + std::to_string(BoxesUp()));
+    PostMessageW(button, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    PostMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+}
+
+// Every tick: the boxes up now; the timer plan's fault; the close button once a box came and went.
+void Tick()
+{
+    const int boxes = BoxesUp();
+    if (boxes > g_maxBoxes)
+        g_maxBoxes = boxes;
+    if (boxes > 0) {
+        g_boxSeen = true;
+        g_lastBoxSeen = GetTickCount64();
+    }
+    if (g_plan.closeButton && g_boxSeen && boxes == 0 && !g_clicked) {
+        g_clicked = true;
+        ClickHostButton({995, 12});
+    }
+    if (g_plan.fault != L"timer" || g_done)
+        return;
+    if (g_plan.faultFor == 0 || GetTickCount64() - g_planStart < g_plan.faultFor)
+        Raise("timer");
+    g_done = true;
+}
+
+// The library's own box, answered by the key its plan names (posted to the box's focus, as a
+// key press comes); three presses that changed nothing, and it answers No itself.
+void OpenOwnBox()
+{
+    SetTimer(g_window, KeyTimer, 100, nullptr);
+    int result = MessageBoxW(g_window, L"Go on?", L"FaultApp", MB_YESNOCANCEL);
+    KillTimer(g_window, KeyTimer);
+    Log("dialog result=" + std::to_string(result) + " presses=" + std::to_string(g_presses));
+    g_done = true;
+}
+
+void PressKeyOnOwnBox()
+{
+    HWND box = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindOwnBox, reinterpret_cast<LPARAM>(&box));
+    if (!box)
+        return;
+    if (g_presses == 3) {
+        PostMessageW(box, WM_COMMAND, IDNO, 0);
+        return;
+    }
+    ++g_presses;
+    HWND focus = GetFocus();
+    HWND target = focus && (focus == box || IsChild(box, focus)) ? focus : box;
+    const LPARAM scan = LPARAM(MapVirtualKeyW(g_plan.key, MAPVK_VK_TO_VSC)) << 16;
+    PostMessageW(target, WM_KEYDOWN, g_plan.key, scan | 1);
+    PostMessageW(target, WM_KEYUP, g_plan.key, scan | 1 | (LPARAM(3) << 30));
+}
+
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_DESTROY && g_plan.destroyRequests && g_callback)
@@ -336,6 +457,12 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         AskForBrokenStatus();
     if (message == DragDone)
         g_done = true;
+    if (message == DialogTrigger)
+        OpenOwnBox();
+    if (message == WM_TIMER && wParam == TickTimer)
+        Tick();
+    if (message == WM_TIMER && wParam == KeyTimer)
+        PressKeyOnOwnBox();
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
@@ -355,19 +482,6 @@ void CreateAppWindow(HWND host)
         MakeOverlongList();
 }
 
-// A press on the host's minimise button (at (955, 5), 28 by 18, in its client area), through
-// the host's queue.
-void ClickMinimise()
-{
-    POINT inside = {960, 10};
-    HWND button = ChildWindowFromPointEx(g_host, inside, CWP_SKIPINVISIBLE);
-    Log("click button=" + Hex(reinterpret_cast<uintptr_t>(button)) +
-        " host=" + std::to_string(button == g_host));
-    PostMessageW(button, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
-    PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
-    PostMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
-}
-
 void DragHost()
 {
     RECT before = {}, after = {};
@@ -382,7 +496,8 @@ void DragHost()
 
 void StartPlan()
 {
-    SetTimer(g_window, 1, 50, nullptr);
+    g_planStart = GetTickCount64();
+    SetTimer(g_window, TickTimer, 50, nullptr);
     if (g_plan.drag)
         DragHost();
     const std::wstring& fault = g_plan.fault;
@@ -392,13 +507,16 @@ void StartPlan()
     } else if (fault == L"hook") {
         PostMessageW(g_host, HookTrigger, 0, 0);
     } else if (fault == L"minimize") {
-        ClickMinimise();
+        ClickHostButton({960, 10});
     } else if (fault == L"window") {
         PostMessageW(g_window, RaiseTrigger, 0, 0);
     } else if (fault == L"sent") {
         StartSender();
     } else if (fault == L"boxed") {
         PostMessageW(g_window, RaiseTrigger, 0, 0);   // dispatched by the box's loop
+        Raise("idle");
+    } else if (fault == L"dialog") {
+        PostMessageW(g_window, DialogTrigger, 0, 0);   // dispatched by the box's loop
         Raise("idle");
     } else if (fault == L"overflow") {
         Overflow();
@@ -407,6 +525,15 @@ void StartPlan()
     } else if (fault == L"list") {
         PostDrag();
     }
+}
+
+// After its plan, until no box has been up for the time its plan names.
+bool Settling()
+{
+    const ULONGLONG now = GetTickCount64();
+    if (!g_doneSeenAt)
+        g_doneSeenAt = now;
+    return now - std::max(g_doneSeenAt, g_lastBoxSeen) < g_plan.settle;
 }
 
 void FAULT_REGISTER_CALL Idle(int32_t)
@@ -428,6 +555,8 @@ void FAULT_REGISTER_CALL Idle(int32_t)
         return;
     }
     if (!g_plan.fault.empty() && !g_done)
+        return;
+    if (Settling())
         return;
     if (g_plan.fault == L"list")
         LogDrag();

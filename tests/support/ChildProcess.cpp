@@ -148,7 +148,9 @@ ChildResult RunChild(const std::wstring& commandLine, const ChildOptions& option
         const ULONGLONG now = GetTickCount64();
         if (options.closeMessageBoxes && now - lastPoll >= PollMs) {
             lastPoll = now;
-            for (auto& box : CloseMessageBoxes(pi.dwProcessId, answered)) result.messageBoxes.push_back(box);
+            for (auto& box :
+                 CloseMessageBoxes(pi.dwProcessId, answered, options.leaveBoxesCaptioned))
+                result.messageBoxes.push_back(box);
         }
         if (!result.timedOut && now > deadline) {
             result.timedOut = true;

@@ -13,7 +13,8 @@ namespace testsupport {
 struct ChildOptions {
     DWORD timeoutMs = 30000;
     std::wstring workingFolder;     // empty: the test's own
-    bool closeMessageBoxes = true;  // answer every message box the child shows with OK
+    bool closeMessageBoxes = true;  // answer every message box the child shows with OK,
+    std::wstring leaveBoxesCaptioned;  // but those with this caption
 };
 
 struct ChildResult {

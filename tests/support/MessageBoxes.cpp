@@ -48,7 +48,8 @@ BOOL CALLBACK FindText(HWND child, LPARAM param)
 
 }  // namespace
 
-std::vector<MessageBoxSeen> CloseMessageBoxes(DWORD processId, std::vector<HWND>& answered)
+std::vector<MessageBoxSeen> CloseMessageBoxes(DWORD processId, std::vector<HWND>& answered,
+                                              const std::wstring& leaveCaption)
 {
     Search search{processId, {}};
     EnumWindows(CollectBox, reinterpret_cast<LPARAM>(&search));
@@ -57,6 +58,8 @@ std::vector<MessageBoxSeen> CloseMessageBoxes(DWORD processId, std::vector<HWND>
         if (std::find(answered.begin(), answered.end(), box) != answered.end())
             continue;
         MessageBoxSeen entry{WindowText(box), {}};
+        if (!leaveCaption.empty() && entry.caption == leaveCaption)
+            continue;
         EnumChildWindows(box, FindText, reinterpret_cast<LPARAM>(&entry.text));
         seen.push_back(entry);
         PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);

@@ -11,6 +11,7 @@
 
 #include "ChildProcess.h"
 #include "vcl/Exception.h"
+#include "vcl/ModalLoopGuard.h"
 #include "vcl/OsExceptionGuard.h"
 
 extern "C" {
@@ -505,6 +506,33 @@ TEST(OsExceptionGuardTest, CppExceptionsInsideAGuardedCallKeepWorkingAlsoAfterAF
     }
     EXPECT_FALSE(std::current_exception());
     EXPECT_EQ(events, (std::vector<std::string>{"inside", "in catch", "after"}));
+}
+
+// A box's guard among the abandoned frames: the thread no longer counts the box as up, and its
+// hook is gone, so a dialog's loop hands an ordinary window's message to nobody but itself.
+TEST(OsExceptionGuardTest, AFaultThatAbandonsABoxsGuardTakesTheBoxAndItsHookAlong)
+{
+    HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                  nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    MSG msg{window, WM_NULL, 0, 0, 0, {}};
+    int depthInside = -1;
+    bool hookedInside = false;
+    auto abandoned = [&]() noexcept {
+        ModalLoopGuard guard;
+        depthInside = ModalLoopGuard::Depth();
+        hookedInside = CallMsgFilterW(&msg, MSGF_DIALOGBOX) != 0;
+        WriteTo0x10();
+    };
+    OsFault fault;
+
+    EXPECT_FALSE(GuardedCall(abandoned, fault));
+
+    EXPECT_EQ(depthInside, 1);
+    EXPECT_TRUE(hookedInside);   // the guard dispatched it itself
+    EXPECT_EQ(ModalLoopGuard::Depth(), 0);
+    EXPECT_FALSE(CallMsgFilterW(&msg, MSGF_DIALOGBOX));
+    DestroyWindow(window);
 }
 
 TEST(OsExceptionGuardTest, AStackOverflowIsCaughtAndTheNextOneIsCaughtTheSameWay)

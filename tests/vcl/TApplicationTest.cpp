@@ -9,6 +9,7 @@
 
 #include "MessageBoxes.h"
 #include "vcl/MessageBoxHook.h"
+#include "vcl/ModalLoopGuard.h"
 #include "vcl/TApplication.h"
 #include "vcl/TForm.h"
 #include "vcl/TScreen.h"
@@ -272,21 +273,21 @@ std::vector<HWND> DialogsOf(DWORD thread)
     return found;
 }
 
-// A real box: its modal loop dispatches the window's messages, and one of them faults.
-TEST_F(ApplicationFixture, AFaultWhileTheBoxIsUpIsShownInABoxOfItsOwnAndLeavesNoBoxBehind)
+// A real box: its modal loop dispatches the window's messages, and one of them faults. The
+// fault is counted, not shown on top of the box; the box goes and leaves nothing behind.
+TEST_F(ApplicationFixture, AFaultWhileTheBoxIsUpIsCountedNotShownOnTopAndLeavesNoBoxBehind)
 {
     form->Show();
     SetActiveWindow(window);
     const DWORD thread = GetCurrentThreadId();
-    auto dialogsOfThread = [thread] { return DialogsOf(thread); };
-    // Answers the boxes as they come; once two came and went, lets the loop end.
+    // Answers the boxes as they come; once none is left, lets the loop end.
     std::vector<testsupport::MessageBoxSeen> seen;
     std::thread closer([&] {
         std::vector<HWND> answered;
         for (int i = 0; i < 400; ++i) {
             auto now = testsupport::CloseMessageBoxes(GetCurrentProcessId(), answered);
             seen.insert(seen.end(), now.begin(), now.end());
-            if (seen.size() >= 2 && dialogsOfThread().empty())
+            if (!seen.empty() && DialogsOf(thread).empty())
                 break;
             Sleep(50);
         }
@@ -298,16 +299,11 @@ TEST_F(ApplicationFixture, AFaultWhileTheBoxIsUpIsShownInABoxOfItsOwnAndLeavesNo
     m_app->Run();
     closer.join();
 
-    // Both were up at once, so the closer may have found them in either order.
-    ASSERT_EQ(seen.size(), 2u);
-    auto handlerBox = std::find_if(seen.begin(), seen.end(), [](const auto& box) {
-        return box.text == L"Handler failed.";
-    });
-    ASSERT_NE(handlerBox, seen.end());
-    const auto& faultBox = seen[handlerBox == seen.begin() ? 1 : 0];
-    EXPECT_EQ(faultBox.text.rfind(L"External exception E0001234 at address ", 0), 0u);
-    EXPECT_TRUE(dialogsOfThread().empty());
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].text, L"Handler failed.");
+    EXPECT_TRUE(DialogsOf(thread).empty());
     EXPECT_TRUE(IsWindowEnabled(window));
+    EXPECT_EQ(ModalLoopGuard::Depth(), 0);
     EXPECT_EQ(form->dispatched, (std::vector<UINT>{WM_THROW_THEN_RAISE, WM_RAISE, WM_CLOSE_LATER}));
 }
 

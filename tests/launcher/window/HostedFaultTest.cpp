@@ -10,6 +10,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -83,7 +85,7 @@ struct FaultRun {
 
 // The launcher with the fault library as its application, run until it ends; its message
 // boxes are read and closed as they come.
-FaultRun RunFaultApp(const std::string& plan)
+FaultRun RunFaultApp(const std::string& plan, testsupport::ChildOptions options = {})
 {
     LauncherSetup setup;
     setup.mainDll = "FaultApp.dll";
@@ -96,7 +98,6 @@ FaultRun RunFaultApp(const std::string& plan)
         EXPECT_TRUE(CopyFileW(ProgramFile(file).c_str(), (appFolder + file).c_str(), FALSE));
     WriteWholeFile(appFolder + L"FaultApp.ini", "[FaultApp]\r\n" + plan);
 
-    testsupport::ChildOptions options;
     options.workingFolder = folder;
     FaultRun run;
     run.child = testsupport::RunChild(L"\"" + program + L"\"", options);
@@ -104,6 +105,32 @@ FaultRun RunFaultApp(const std::string& plan)
     EXPECT_FALSE(run.child.timedOut);
     run.log = ParseLog(testsupport::ReadWholeFile(appFolder + L"FaultLog.txt"));
     return run;
+}
+
+// For the plans that run for many seconds.
+testsupport::ChildOptions LongRun()
+{
+    testsupport::ChildOptions options;
+    options.timeoutMs = 120000;
+    return options;
+}
+
+// The number a box of the launcher's reports when it counted exceptions that it did not show;
+// nothing for any other box.
+std::optional<uint64_t> CountIn(const testsupport::MessageBoxSeen& box)
+{
+    std::smatch match;
+    std::string text = ToUtf8(box.text);
+    static const std::regex counted(
+        "^([0-9]+) more exceptions? occurred and (were|was) not shown\\.$");
+    if (!std::regex_match(text, match, counted))
+        return std::nullopt;
+    return std::stoull(match[1].str());
+}
+
+bool IsCustomFault(const testsupport::MessageBoxSeen& box)
+{
+    return ToUtf8(box.text).rfind("External exception E0001234 at address ", 0) == 0;
 }
 
 // "Write of address " and the address 0x10 in the width of the launcher's pointers.
@@ -287,17 +314,88 @@ TEST(HostedFaultTest, AFaultForAMessageSentFromAnotherProcessLeavesTheLauncherRu
     ExpectTheLauncherWentOn(run);
 }
 
-TEST(HostedFaultTest, AFaultWhileTheBoxIsUpIsShownInABoxOfItsOwnAndLeavesNoBoxBehind)
+// The box's loop dispatches the library's message, which faults: counted, not shown on top of
+// the box, and reported once the box has been closed for a while.
+TEST(HostedFaultTest, AFaultWhileTheBoxIsUpIsCountedAndReportedAfterTheBox)
 {
-    FaultRun run = RunFaultApp("Fault=boxed\r\n");
+    FaultRun run = RunFaultApp("Fault=boxed\r\nSettle=7000\r\n", LongRun());
     ASSERT_EQ(run.child.messageBoxes.size(), 2u);
-    for (const testsupport::MessageBoxSeen& box : run.child.messageBoxes)
-        EXPECT_EQ(ToUtf8(box.text).rfind("External exception E0001234 at address ", 0), 0u);
+    const auto& boxes = run.child.messageBoxes;
+    EXPECT_TRUE(IsCustomFault(boxes[0])) << ToUtf8(boxes[0].text);
+    EXPECT_EQ(ToUtf8(boxes[1].text), "1 more exception occurred and was not shown.");
     auto raised = EntriesOf(run.log, "raise");
     ASSERT_EQ(raised.size(), 2u);
     EXPECT_EQ(raised[0].Text("at"), "idle");
-    EXPECT_EQ(raised[1].Text("at"), "window");   // dispatched by the first box's loop
+    EXPECT_EQ(raised[1].Text("at"), "window");   // dispatched by the box's loop
     ExpectTheLauncherWentOn(run);
+    EXPECT_LE(EntriesOf(run.log, "close")[0].Number("maxBoxes"), 1u);
+}
+
+// A library that polls through a bad pointer: one box for the fault, never a box on top of a
+// box, and every fault that was not shown is counted in a box that comes after.
+TEST(HostedFaultTest, AFaultThatRecursForSecondsIsShownOnceAndTheRestCounted)
+{
+    FaultRun run = RunFaultApp("Fault=timer\r\nFaultFor=10000\r\nSettle=7000\r\n", LongRun());
+    ExpectTheLauncherWentOn(run);
+    auto closes = EntriesOf(run.log, "close");
+    ASSERT_EQ(closes.size(), 1u);
+    EXPECT_LE(closes[0].Number("maxBoxes"), 1u);   // never a box on top of a box
+    size_t faultBoxes = 0;
+    uint64_t counted = 0;
+    for (const testsupport::MessageBoxSeen& box : run.child.messageBoxes) {
+        if (std::optional<uint64_t> count = CountIn(box)) {
+            counted += *count;
+            continue;
+        }
+        EXPECT_TRUE(IsCustomFault(box)) << ToUtf8(box.text);
+        ++faultBoxes;
+    }
+    EXPECT_EQ(faultBoxes, 1u);
+    EXPECT_GT(counted, 0u);
+    EXPECT_EQ(faultBoxes + counted, run.Count("raise"));   // nothing lost
+    EXPECT_EQ(run.Count("raise returned"), 0u);
+}
+
+// The box does not come back after every OK: the user reaches the close button and the launcher
+// ends as a close by the button does.
+TEST(HostedFaultTest, AFaultThatNeverStopsLeavesTheUserTheCloseButton)
+{
+    FaultRun run = RunFaultApp("Fault=timer\r\nCloseButton=1\r\n", LongRun());
+    EXPECT_EQ(run.child.exitCode, 0u);
+    ASSERT_GE(run.child.messageBoxes.size(), 1u);
+    EXPECT_TRUE(IsCustomFault(run.child.messageBoxes[0]));
+    for (size_t i = 1; i < run.child.messageBoxes.size(); ++i)
+        EXPECT_TRUE(CountIn(run.child.messageBoxes[i])) << ToUtf8(run.child.messageBoxes[i].text);
+    EXPECT_GT(run.Count("raise"), 1u);   // it went on faulting after its box
+    auto clicks = EntriesOf(run.log, "click");
+    ASSERT_EQ(clicks.size(), 1u);
+    EXPECT_EQ(clicks[0].Text("host"), "0");   // the button, not the main window
+    EXPECT_EQ(clicks[0].Text("hostEnabled"), "1");
+    EXPECT_EQ(clicks[0].Text("boxes"), "0");
+    EXPECT_EQ(run.CountCommand(0x20003), 2u);   // the close button's stop and the close's
+}
+
+// The library's own box, opened from a message that the launcher's box dispatches, answers
+// its keys as it would anywhere else.
+TEST(HostedFaultTest, TheLibrarysOwnBoxOpenedWhileTheLaunchersBoxIsUpTakesItsKeys)
+{
+    struct Case {
+        const char* key;
+        const char* result;   // what MessageBoxW answered
+    };
+    const Case cases[] = {{"enter", "6"}, {"escape", "2"}};   // IDYES, the default; IDCANCEL
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        testsupport::ChildOptions options;
+        options.leaveBoxesCaptioned = L"FaultApp";
+        FaultRun run = RunFaultApp(std::string("Fault=dialog\r\nKey=") + c.key + "\r\n", options);
+        auto dialogs = EntriesOf(run.log, "dialog");
+        ASSERT_EQ(dialogs.size(), 1u);
+        EXPECT_EQ(dialogs[0].Text("result"), c.result);
+        EXPECT_EQ(dialogs[0].Text("presses"), "1");
+        ExpectOneFaultBox(run, Kinds[0]);
+        ExpectTheLauncherWentOn(run);
+    }
 }
 
 TEST(HostedFaultTest, AStatusTextWithoutItsEndIsShownAsAFaultAndTheRequestIsStillAnswered)
@@ -327,15 +425,17 @@ TEST(HostedFaultTest, AWindowListWhoseCountRunsPastItsItemsIsPlacedAndDraggedAsF
     ExpectTheLauncherWentOn(run);
 }
 
-TEST(HostedFaultTest, AStackOverflowInTheLibraryIsShownAndSoIsASecondOne)
+// The second overflow, at the same place, is a repeat of the first: counted, not shown again.
+TEST(HostedFaultTest, AStackOverflowIsShownAndASecondOneAtTheSamePlaceIsCaughtAndCounted)
 {
-    FaultRun run = RunFaultApp("Fault=overflow\r\n");
+    FaultRun run = RunFaultApp("Fault=overflow\r\nSettle=7000\r\n", LongRun());
     EXPECT_EQ(run.Count("overflow"), 2u);
     EXPECT_EQ(run.Count("overflow returned"), 0u);
     ASSERT_EQ(run.child.messageBoxes.size(), 2u);
     if (!testsupport::HardwareFaultCodesAreEmulated()) {
-        for (const testsupport::MessageBoxSeen& box : run.child.messageBoxes)
-            EXPECT_EQ(ToUtf8(box.text).rfind("Stack overflow (C00000FD) at address ", 0), 0u);
+        std::string text = ToUtf8(run.child.messageBoxes[0].text);
+        EXPECT_EQ(text.rfind("Stack overflow (C00000FD) at address ", 0), 0u) << text;
     }
+    EXPECT_EQ(CountIn(run.child.messageBoxes[1]), 1u);
     ExpectTheLauncherWentOn(run);
 }
