@@ -5,8 +5,9 @@
 // For a weight w >= 0, max(a * w, b * w) = max(a, b) * w, so the four cells that share a weight
 // are reduced to one value before the one product: rows i - di and i + di first (a folded row),
 // then columns j - dj and j + dj of it. Cells outside the area count as 0, and so do negative
-// values: their products are never above the starting 0. Every product fits in 16 bits (Fold
-// checks it), and the quotient of a non-negative value by a power of two is a shift.
+// values: Fold lets through only areas whose negative products do not wrap, so they are never
+// above the starting 0. Every other product fits in 16 bits (Fold checks it too), and the
+// quotient of a non-negative value by a power of two is a shift.
 //
 // Include only in those three files: nothing here may be shared with code built for other
 // processors.

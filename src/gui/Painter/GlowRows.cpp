@@ -2,6 +2,7 @@
 // program runs on has SSE2) and the choice of form.
 #include "gui/Painter/GlowRows.h"
 
+#include <climits>
 #include <emmintrin.h>
 
 #include "gui/Painter/GlowKernels.h"
@@ -31,12 +32,13 @@ struct Sse2 {
     static R Mul(R a, R b) { return _mm_mullo_epi16(a, b); }
     static R ShiftCount(int n) { return _mm_cvtsi32_si128(n); }
     static R Shift(R v, R count) { return _mm_srl_epi16(v, count); }
-    // eight values of at most 65535, moved into the signed range for the pack and back; the
-    // pack's saturation makes negative ones 0
+    // eight values of at most 65535, negative ones made 0 first (so that no value wraps when
+    // moved into the signed range for the pack), then moved back
     static R Narrow(const int32_t* p)
     {
         auto half = [](const int32_t* q) {
-            return _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const R*>(q)),
+            const R v = _mm_loadu_si128(reinterpret_cast<const R*>(q));
+            return _mm_sub_epi32(_mm_andnot_si128(_mm_srai_epi32(v, 31), v),
                                  _mm_set1_epi32(0x8000));
         };
         return _mm_xor_si128(_mm_packs_epi32(half(p), half(p + 4)), _mm_set1_epi16(-0x8000));
@@ -66,15 +68,18 @@ bool Symmetric(IntensityPlane kernel, int32_t rowRadius, int32_t columnRadius)
     return true;
 }
 
-int32_t Largest(IntensityPlane source, int32_t rowOrigin, int32_t columnOrigin, int32_t rows,
-                int32_t columns)
+// Whether every value of the area lies in [lowest, highest]; one pass, a row at a time.
+bool Within(IntensityPlane source, int32_t rowOrigin, int32_t columnOrigin, int32_t rows,
+            int32_t columns, int32_t lowest, int32_t highest)
 {
-    int32_t largest = 0;
     for (int32_t i = 0; i < rows; ++i) {
         const int32_t* values = source[rowOrigin + i] + columnOrigin;
-        for (int32_t j = 0; j < columns; ++j) largest = std::max(largest, values[j]);
+        int32_t outside = 0;   // no early exit inside the row, so the loop vectorises
+        for (int32_t j = 0; j < columns; ++j)
+            outside |= int32_t(values[j] < lowest) | int32_t(values[j] > highest);
+        if (outside) return false;
     }
-    return largest;
+    return true;
 }
 
 }  // namespace
@@ -109,8 +114,11 @@ std::optional<FoldedKernel> Fold(IntensityPlane kernel, int32_t rowRadius, int32
             heaviest = std::max(heaviest, weight);
             folded.weights.push_back(static_cast<uint16_t>(weight));
         }
-    if (heaviest > 0 &&
-        Largest(source, rowOrigin, columnOrigin, rows, columns) > Limit / heaviest)
+    // Every product must be the one the definition takes: no positive one above 16 bits, no
+    // negative one wrapping past -2^31 (it would come back positive and could win). With
+    // these, negative values may count as 0.
+    if (heaviest > 0 && !Within(source, rowOrigin, columnOrigin, rows, columns,
+                                INT32_MIN / heaviest, Limit / heaviest))
         return std::nullopt;
     return folded;
 }

@@ -1,6 +1,7 @@
 // The weighted dilation for kernels that are mirror-symmetric in both directions with
-// non-negative weights (every glow kernel), on planes whose products all fit in 16 bits, in a
-// form for each processor that has it. Every form gives the cells of the plain definition.
+// non-negative weights (every glow kernel), on planes whose products all fit in 16 bits or
+// are negative without wrapping, in a form for each processor that has it. Every form gives the
+// cells of the plain definition.
 #pragma once
 
 #include <cstdint>
@@ -27,7 +28,8 @@ struct FoldedKernel {
 
 // The folded kernel when the dilation of the area may take this path: a symmetric kernel of
 // non-negative weights, a power-of-two divisor up to 65536, and no product of an area value
-// and a weight above 65535 (negative values count as 0: their products never beat 0).
+// and a weight above 65535 or below -2^31. Negative values then count as 0: their products
+// are at most 0 and never beat the starting 0.
 std::optional<FoldedKernel> Fold(IntensityPlane kernel, int32_t rowRadius, int32_t columnRadius,
                                  int32_t divisor, IntensityPlane source, int32_t rowOrigin,
                                  int32_t columnOrigin, int32_t rows, int32_t columns);

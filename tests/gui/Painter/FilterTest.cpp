@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -35,8 +37,10 @@ int32_t ReferenceCell(IntensityPlane source, int32_t rowOrigin, int32_t columnOr
         for (int32_t dj = -columnRadius; dj <= columnRadius; ++dj) {
             if (row + di < 0 || column + dj < 0 || row + di >= rows || column + dj >= columns)
                 continue;
-            const int32_t product = source[rowOrigin + row + di][columnOrigin + column + dj] *
-                                    kernel[di + rowRadius][dj + columnRadius];
+            // 32-bit products that wrap, as in the definition
+            const int32_t product = static_cast<int32_t>(
+                static_cast<uint32_t>(source[rowOrigin + row + di][columnOrigin + column + dj]) *
+                static_cast<uint32_t>(kernel[di + rowRadius][dj + columnRadius]));
             if (best < product) best = product;
         }
     return best / divisor;
@@ -87,7 +91,8 @@ void Fill(OwnedPlane& plane, uint32_t rows, int32_t columns, Values values, std:
 
 // The area (rows x columns) sits at (2, 3) of a plane whose ring holds values far too large to
 // fold: no form may read them. Its cells go to (1, 2) of a plane of sentinels: no form may write
-// elsewhere. Every form and the general way must give the definition's cells.
+// elsewhere. Every form, the general way and ApplyFilter's choice must give the definition's
+// cells.
 void ExpectDefinitionInEveryForm(const NeighborWeightedFilter& filter, const OwnedPlane& area,
                                  int32_t rows, int32_t columns, bool folds)
 {
@@ -113,6 +118,9 @@ void ExpectDefinitionInEveryForm(const NeighborWeightedFilter& filter, const Own
         filter.ComputeArea(form, source.Get(), 2, 3, rows, columns, out.Get(), 1, 2);
         EXPECT_EQ(out.Rows(), expected.Rows());
     }
+    OwnedPlane applied(rows + 2, columns + 4, -12345);
+    ApplyFilter(&filter, source.Get(), 2, 3, rows, columns, applied.Get(), 1, 2);
+    EXPECT_EQ(applied.Rows(), expected.Rows()) << "ApplyFilter";
 }
 
 std::string Shape(int32_t rows, int32_t columns)
@@ -151,36 +159,50 @@ TEST(FilterTest, GlowKernelsGiveTheDefinitionsCellsInEveryForm)
     }
 }
 
-TEST(FilterTest, KernelsThatDoNotFoldTakeTheGeneralWayAndMatch)
+TEST(FilterTest, KernelsAndAreasThatDoNotFoldTakeTheGeneralWayAndMatch)
 {
-    // A symmetric 5 x 3 kernel, then one change each that rules the folded way out.
+    // A symmetric 5 x 3 kernel, then one change each that rules the folded way out; last the
+    // lowest values whose products fit in 32 bits, which fold, and those just below, which wrap.
     const std::vector<int32_t> symmetric = {10, 40, 10, 60, 200, 60, 90, 256, 90,
                                             60, 200, 60, 10, 40, 10};
+    const auto changed = [&](std::vector<std::pair<int, int32_t>> changes) {
+        std::vector<int32_t> weights = symmetric;
+        for (auto [at, weight] : changes) weights[at] = weight;
+        return weights;
+    };
+    const std::vector<int32_t> ones(symmetric.size(), 1);
+    const std::vector<int32_t> heavyCentre = changed({{7, 65535}});
     struct Case {
         const char* name;
-        std::vector<std::pair<int, int32_t>> changes;   // weight index, new weight
+        std::vector<int32_t> weights;
         int32_t divisor;
-        float scale;   // of the plane's values
+        float scale;                   // of the plane's values
+        std::optional<int32_t> spike;  // the value of the area's middle cell
         bool folds;
     };
     const Case cases[] = {
-        {"symmetric, divisor 256", {}, 256, 1.0f, true},
-        {"symmetric, divisor 1", {}, 1, 1.0f, true},
-        {"symmetric, divisor 65536", {}, 65536, 1.0f, true},
-        {"the rows are not mirrored", {{1, 41}}, 256, 1.0f, false},
-        {"the columns are not mirrored", {{3, 61}, {9, 61}}, 256, 1.0f, false},
-        {"negative weights", {{7, -256}}, 256, 1.0f, false},
-        {"divisor 255", {}, 255, 1.0f, false},
-        {"divisor -256", {}, -256, 1.0f, false},
-        {"products beyond 16 bits", {}, 256, 1000.0f, false},
+        {"symmetric, divisor 256", symmetric, 256, 1.0f, {}, true},
+        {"symmetric, divisor 1", symmetric, 1, 1.0f, {}, true},
+        {"symmetric, divisor 65536", symmetric, 65536, 1.0f, {}, true},
+        {"the rows are not mirrored", changed({{1, 41}}), 256, 1.0f, {}, false},
+        {"the columns are not mirrored", changed({{3, 61}, {9, 61}}), 256, 1.0f, {}, false},
+        {"negative weights", changed({{7, -256}}), 256, 1.0f, {}, false},
+        {"divisor 255", symmetric, 255, 1.0f, {}, false},
+        {"divisor -256", symmetric, -256, 1.0f, {}, false},
+        {"products beyond 16 bits", symmetric, 256, 1000.0f, {}, false},
+        {"-65536 at weight 65535: the product wraps to 65536", heavyCentre, 1, 0.0f, -65536,
+         false},
+        {"-32768 at weight 65535: the lowest that fits", heavyCentre, 1, 0.0f, -32768, true},
+        {"-32769 at weight 65535: the product wraps", heavyCentre, 1, 0.0f, -32769, false},
+        {"-8388608 at weight 256: a product of -2^31", symmetric, 256, 1.0f, -8388608, true},
+        {"-8388609 at weight 256: the product wraps", symmetric, 256, 1.0f, -8388609, false},
+        {"-2^31 at weights of 1", ones, 1, 1.0f, INT32_MIN, true},
     };
     std::mt19937 random(9);
     for (const Case& c : cases) {
-        std::vector<int32_t> weights = symmetric;
-        for (auto [at, weight] : c.changes) weights[at] = weight;
         for (auto [rows, columns] : {std::pair<int32_t, int32_t>{9, 23}, {2, 3}, {20, 40}}) {
             SCOPED_TRACE(std::string(c.name) + ", " + Shape(rows, columns));
-            NeighborWeightedFilter filter = MakeFilter(2, 1, weights, c.divisor);
+            NeighborWeightedFilter filter = MakeFilter(2, 1, c.weights, c.divisor);
             OwnedPlane values(rows, columns);
             Fill(values, rows, columns, Values::WithNegatives, random);
             // scaled planes use the general way; the definition's products stay in 32 bits
@@ -188,6 +210,7 @@ TEST(FilterTest, KernelsThatDoNotFoldTakeTheGeneralWayAndMatch)
             for (int32_t i = 0; i < rows; ++i)
                 for (int32_t j = 0; j < columns; ++j)
                     scaled[i][j] = static_cast<int32_t>(values[i][j] * c.scale);
+            if (c.spike) scaled[rows / 2][columns / 2] = *c.spike;
             ExpectDefinitionInEveryForm(filter, scaled, rows, columns, c.folds);
         }
     }
