@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string.h>
+#include <unordered_set>
 
 namespace portwalk {
 
@@ -28,20 +29,28 @@ bool ReadInstanceId(PortwalkOs& os, DEVINST node)
            IsTerminated(DevnodeText, sizeof DevnodeText);
 }
 
+// In a sound tree the search reaches each node once from above or beside and climbs back
+// through it at most once; a node met again either way means the tree's answers loop.
+struct VisitedNodes {
+    std::unordered_set<DEVINST> Entered;
+    std::unordered_set<DEVINST> Climbed;
+};
+
 // Next node in depth-first order: child, else sibling, else the nearest ancestor's sibling.
-bool NextNode(PortwalkOs& os, DEVINST& node)
+// False at the end of the tree and where it loops.
+bool NextNode(PortwalkOs& os, DEVINST& node, VisitedNodes& visited)
 {
     DEVINST next = 0;
     if (os.ChildNode(node, &next) == CR_SUCCESS) {
         node = next;
-        return true;
+        return visited.Entered.insert(node).second;
     }
     for (;;) {
         if (os.SiblingNode(node, &next) == CR_SUCCESS) {
             node = next;
-            return true;
+            return visited.Entered.insert(node).second;
         }
-        if (os.ParentNode(node, &next) != CR_SUCCESS)
+        if (os.ParentNode(node, &next) != CR_SUCCESS || !visited.Climbed.insert(next).second)
             return false;
         node = next;
     }
@@ -55,6 +64,8 @@ const char* FindDevnodeByDriverKey(PortwalkOs& os, const std::string& driverKey,
     DEVINST node = 0;
     if (os.LocateRootNode(&node) != CR_SUCCESS)
         return nullptr;
+    VisitedNodes visited;
+    visited.Entered.insert(node);
     do {
         if (ReadNodeProperty(os, node, CM_DRP_DRIVER) &&
             _stricmp(DevnodeText, driverKey.c_str()) == 0) {
@@ -62,7 +73,7 @@ const char* FindDevnodeByDriverKey(PortwalkOs& os, const std::string& driverKey,
                                        : ReadNodeProperty(os, node, CM_DRP_DEVICEDESC);
             return read ? DevnodeText : nullptr;
         }
-    } while (NextNode(os, node));
+    } while (NextNode(os, node, visited));
     return nullptr;
 }
 

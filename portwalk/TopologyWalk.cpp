@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <new>
+#include <string.h>
 
 #include "DeviceTree.h"
 #include "DriverNames.h"
@@ -150,7 +151,7 @@ struct PortLoop {
     RootHubRecord* Root;
     HubRecord* External;
     bool SkipHubs;
-    int Depth;   // hub tiers below the root hub
+    const HubPath& Path;   // down to this loop's hub
 };
 
 // The next hub record of the loop's table, or the spare once the table is full.
@@ -185,7 +186,7 @@ void WalkHubOnPort(PortwalkOs& os, HANDLE hub, ULONG port, const PortLoop& loop,
     if (loop.External)
         Trace(os, "[Hub%d] ", static_cast<int>(port));
     WalkExternalHub(os, record, *name, std::move(connection), std::move(descriptors.Config),
-                    std::move(descriptors.Strings), loop.Depth + 1);
+                    std::move(descriptors.Strings), loop.Path);
     ++loop.Ports.HubCount;   // a hub counts even when walking it failed
 }
 
@@ -232,15 +233,27 @@ void WalkPorts(PortwalkOs& os, HANDLE hub, ULONG portCount, const PortLoop& loop
     }
 }
 
-bool WalkOpenedExternalHub(PortwalkOs& os, HubRecord& record, int depth)
+// Device names are found without regard to case: a name in another case is the same hub.
+bool IsOnPath(const HubPath& path, const std::string& name)
 {
-    if (depth > MaxExternalHubDepth)
+    for (const std::string& hub : path)
+        if (_stricmp(hub.c_str(), name.c_str()) == 0)
+            return true;
+    return false;
+}
+
+// A hub too deep or already on the path is treated as one that cannot be opened.
+bool WalkOpenedExternalHub(PortwalkOs& os, HubRecord& record, const HubPath& above)
+{
+    if (above.size() > static_cast<size_t>(MaxExternalHubDepth) || IsOnPath(above, record.Name))
         return false;
     DeviceHandle hub(os, OpenByName(os, record.Name));
     if (!hub.IsOpen() || !QueryNodeInformation(os, hub.Get(), record.NodeInformation))
         return false;
+    HubPath path = above;
+    path.push_back(record.Name);
     WalkExternalHubPorts(os, record, hub.Get(), record.NodeInformation.HubDescriptor.bNumberOfPorts,
-                         depth);
+                         path);
     return true;
 }
 
@@ -331,25 +344,26 @@ void WalkRootHub(PortwalkOs& os, RootHubRecord& record, const std::string& rootH
 void WalkRootHubPorts(PortwalkOs& os, RootHubRecord& record, HANDLE hub, ULONG portCount,
                       bool skipHubs)
 {
-    WalkPorts(os, hub, portCount, PortLoop{record.Ports, &record, nullptr, skipHubs, 0});
+    const HubPath path = {record.Name};
+    WalkPorts(os, hub, portCount, PortLoop{record.Ports, &record, nullptr, skipHubs, path});
 }
 
 void WalkExternalHub(PortwalkOs& os, HubRecord& record, const std::string& hubName,
                      std::unique_ptr<ConnectionInformation> connection, ConfigDescriptor config,
-                     StringDescriptorList strings, int depth)
+                     StringDescriptorList strings, const HubPath& above)
 {
     record.Name = hubName;
     record.Connection = std::move(connection);
     record.Config = std::move(config);
     record.Strings = std::move(strings);
-    if (!WalkOpenedExternalHub(os, record, depth))
+    if (!WalkOpenedExternalHub(os, record, above))
         record = HubRecord{};   // releases the port's buffers with it
 }
 
 void WalkExternalHubPorts(PortwalkOs& os, HubRecord& record, HANDLE hub, ULONG portCount,
-                          int depth)
+                          const HubPath& path)
 {
-    WalkPorts(os, hub, portCount, PortLoop{record.Ports, nullptr, &record, false, depth});
+    WalkPorts(os, hub, portCount, PortLoop{record.Ports, nullptr, &record, false, path});
 }
 
 }  // namespace portwalk

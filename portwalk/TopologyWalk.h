@@ -21,8 +21,12 @@ extern std::array<ControllerSlot, MaxControllerSlots> ControllerTable;
 extern std::array<std::unique_ptr<HubRecord>, HubPoolSize> HubPool;
 extern size_t HubPoolNext;
 
-// A bus has at most five tiers of hubs below the root; deeper than this is a looping topology.
+// A bus has at most five tiers of hubs below the root; deeper than this the answers are broken.
 constexpr int MaxExternalHubDepth = 8;
+
+// The names of the hubs from the root hub down to the one at hand. A hub already on it is not
+// walked again: the drivers' answers loop there.
+using HubPath = std::vector<std::string>;
 
 void WalkHostControllers(PortwalkOs& os);
 void WalkHostController(PortwalkOs& os, HANDLE controller);
@@ -32,9 +36,9 @@ void WalkRootHubPorts(PortwalkOs& os, RootHubRecord& record, HANDLE hub, ULONG p
                       bool skipHubs);
 void WalkExternalHub(PortwalkOs& os, HubRecord& record, const std::string& hubName,
                      std::unique_ptr<ConnectionInformation> connection, ConfigDescriptor config,
-                     StringDescriptorList strings, int depth);
+                     StringDescriptorList strings, const HubPath& above);
 void WalkExternalHubPorts(PortwalkOs& os, HubRecord& record, HANDLE hub, ULONG portCount,
-                          int depth);
+                          const HubPath& path);
 
 // Frees the records of the last scan; a scan starts with this.
 void ClearScanRecords();

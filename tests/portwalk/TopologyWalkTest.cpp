@@ -286,6 +286,44 @@ TEST_F(TopologyWalkTest, DeviceTreeSearchClimbsComparesWithoutCaseAndChecksEachR
     }
 }
 
+TEST_F(TopologyWalkTest, DeviceTreeSearchEndsWhenTheTreeLoops)
+{
+    struct Case {
+        const char* name;
+        bool childIsRoot;   // else the root answers itself as its parent
+        const char* key;
+        std::optional<std::string> found;
+    };
+    const Case cases[] = {
+        {"a child that is the root, key before it", true, "KEY-A", "A"},
+        {"a child that is the root, key beyond it", true, "KEY-B", std::nullopt},
+        {"a child that is the root, no such key", true, "KEY-Z", std::nullopt},
+        {"a root that is its own parent, key in the tree", false, "KEY-B", "B"},
+        {"a root that is its own parent, no such key", false, "KEY-Z", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UsbTopologySim s;
+        s.CallLimit = 10000;   // a sound search of this tree takes a few dozen
+        // root -> bus -> A ; bus -> B
+        DEVINST a = s.AddNode(s.BusNode(), "KEY-A", "A");
+        s.AddNode(s.BusNode(), "KEY-B", "B");
+        if (c.childIsRoot)
+            s.Node(a).Children.push_back(0);
+        else
+            s.Node(0).ParentAnswers = true;   // and its parent is node 0
+
+        const char* text = FindDevnodeByDriverKey(s, c.key, true);
+        EXPECT_FALSE(s.LimitReached());
+        if (!c.found) {
+            EXPECT_EQ(text, nullptr);
+        } else {
+            ASSERT_NE(text, nullptr);
+            EXPECT_EQ(std::string(text), *c.found);
+        }
+    }
+}
+
 TEST_F(TopologyWalkTest, DriverNamesWithBadLengthsGiveNoName)
 {
     struct Case {
@@ -621,18 +659,105 @@ TEST_F(TopologyWalkTest, PortsPastTheRecordTableAreStillWalked)
     EXPECT_EQ(LinesStartingWith(sim, "[Port").size(), 40u);
 }
 
-TEST_F(TopologyWalkTest, HubDepthGuardStopsALoopingTopology)
+TEST_F(TopologyWalkTest, HubDepthGuardStopsAChainDeeperThanABusGoes)
 {
     auto& controller = sim.AddController(0x8086, 0x8C31);
-    auto& hub = sim.AddHub(*controller.RootHub, 1, 2);
-    auto& inner = sim.AddHub(hub, 1, 2);
-    inner.Ports[1] = hub.Ports[1];   // the inner hub names itself on its own port
-    inner.Ports[1].Hub = &inner;
-    sim.AddDevice(*controller.RootHub, 4, 0xABCD, 0xBEEF);
+    std::vector<usbsim::SimHub*> chain;   // each on port 1 of the one before
+    usbsim::SimHub* parent = controller.RootHub;
+    for (int i = 0; i <= MaxExternalHubDepth; ++i) {   // one hub past the limit
+        chain.push_back(&sim.AddHub(*parent, 1, 4));
+        parent = chain.back();
+    }
+    sim.AddDevice(*chain[MaxExternalHubDepth - 1], 4, 0xABCD, 0x1111);
+    sim.AddDevice(*chain.back(), 4, 0xABCD, 0xBEEF);
 
-    EXPECT_TRUE(CheckForBeef());   // the scan ends and goes on past the loop
-    EXPECT_EQ(static_cast<int>(std::count(sim.Opens.begin(), sim.Opens.end(), Path(inner.Name))),
-              MaxExternalHubDepth - 1);
+    EXPECT_FALSE(CheckForBeef());
+    for (int i = 0; i < MaxExternalHubDepth; ++i)
+        EXPECT_TRUE(sim.WasOpened(Path(chain[i]->Name))) << "hub " << i;
+    EXPECT_FALSE(sim.WasOpened(Path(chain.back()->Name)));
+    EXPECT_EQ(LinesStartingWith(sim, "1111").size(), 1u);   // the deepest hub walked
+    // The first hub is in the root hub's table, the others in the pool in order; the one past
+    // the limit is counted and cleared like a hub that cannot be opened.
+    EXPECT_EQ(HubPool[MaxExternalHubDepth - 2]->Ports.HubCount, 1u);
+    EXPECT_TRUE(HubPool[MaxExternalHubDepth - 1]->Name.empty());
+}
+
+// Every port of each hub in the list names the next hub; the last hub's ports name `back`.
+void LoopHubs(const std::vector<usbsim::SimHub*>& hubs, usbsim::SimHub& back,
+              const usbsim::SimPort& hubPort)
+{
+    for (size_t i = 0; i < hubs.size(); ++i) {
+        for (ULONG port = 1; port <= hubs[i]->PortCount; ++port) {
+            hubs[i]->Ports[port] = hubPort;
+            hubs[i]->Ports[port].Hub = i + 1 < hubs.size() ? hubs[i + 1] : &back;
+        }
+    }
+}
+
+// The hub names in a hub's connection name answers, in lower case.
+void LowerCaseConnectionNames(const SimRequest&, std::vector<uint8_t>& answer)
+{
+    for (size_t at = 8; at + 1 < answer.size(); at += 2)   // after ConnectionIndex, ActualLength
+        if (answer[at] >= 'A' && answer[at] <= 'Z' && answer[at + 1] == 0)
+            answer[at] += 'a' - 'A';
+}
+
+TEST_F(TopologyWalkTest, HubAlreadyOnThePathIsCountedButNotWalkedAgain)
+{
+    struct Case {
+        const char* name;
+        int hubs;                     // in the loop, each of 7 ports, the first on root port 1
+        bool backToRoot;              // the last hub's ports name the root hub, else the first
+        bool lowerCase;               // the loop's hubs answer their ports' names in lower case
+        std::vector<size_t> walks;    // node information requests per hub of the loop
+        size_t hubsOnPorts, skipped;  // "[Hub%d] " lines and pool records, cleared ones
+    };
+    const Case cases[] = {
+        {"one hub naming itself", 1, false, false, {1}, 7, 7},
+        {"two hubs naming each other", 2, false, false, {1, 7}, 56, 49},
+        {"a hub naming the root hub", 1, true, false, {1}, 7, 7},
+        {"one hub naming itself in another case", 1, false, true, {1}, 7, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetLibraryState();
+        UsbTopologySim s;
+        s.CallLimit = 100000;   // the walk of this topology takes a few hundred
+        auto& controller = s.AddController(0x8086, 0x8C31);
+        std::vector<usbsim::SimHub*> loop;
+        usbsim::SimHub* parent = controller.RootHub;
+        for (int i = 0; i < c.hubs; ++i)
+            parent = loop.emplace_back(&s.AddHub(*parent, 1, 7));
+        LoopHubs(loop, c.backToRoot ? *controller.RootHub : *loop.front(),
+                 controller.RootHub->Ports[1]);
+        if (c.lowerCase)
+            for (usbsim::SimHub* hub : loop)
+                s.Corrupt(IoctlGetNodeConnectionName, hub->Name, usbsim::AnyPort,
+                          LowerCaseConnectionNames);
+        s.AddDevice(*controller.RootHub, 4, 0xABCD, 0xBEEF);
+
+        EXPECT_TRUE(CheckDeviceNew(s, L"abcd", beef.data(), 1, 0));
+        EXPECT_FALSE(s.LimitReached());
+        EXPECT_EQ(s.CountRequests(IoctlGetNodeInformation, controller.RootHubName), 1u);
+        for (size_t i = 0; i < loop.size(); ++i)
+            EXPECT_EQ(s.CountRequests(IoctlGetNodeInformation, loop[i]->Name), c.walks[i])
+                << "hub " << i;
+        EXPECT_EQ(LinesStartingWith(s, "[Hub").size(), c.hubsOnPorts);
+        const size_t tail = std::min<size_t>(s.DebugLines.size(), 6);
+        EXPECT_EQ(std::vector<std::string>(s.DebugLines.end() - tail, s.DebugLines.end()),
+                  (std::vector<std::string>{"[Port2] ", "[Port3] ", "[Port4] ", "abcd", "beef",
+                                            "Found !!!!!"}));
+        const RootHubRecord& root = *ControllerTable[0].RootHub;
+        EXPECT_EQ(root.Ports.HubCount, 1u);
+        EXPECT_EQ(root.Hubs[0]->Name, loop.front()->Name);
+        EXPECT_EQ(root.Hubs[0]->Ports.HubCount, 7u);   // a hub not walked still counts
+        EXPECT_EQ(HubPoolNext, c.hubsOnPorts);
+        EXPECT_EQ(static_cast<size_t>(std::count_if(
+                      HubPool.begin(), HubPool.begin() + HubPoolNext,
+                      [](const auto& hub) { return hub->Name.empty() && !hub->Connection; })),
+                  c.skipped);
+        EXPECT_EQ(s.OpenDevices(), 0);
+    }
 }
 
 TEST_F(TopologyWalkTest, ScansFreeThePreviousScansRecords)

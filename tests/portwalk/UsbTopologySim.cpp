@@ -84,6 +84,7 @@ std::string Narrow(const std::wstring& text)
 UsbTopologySim::UsbTopologySim()
 {
     m_nodes.push_back(SimNode{0, {}, std::nullopt, "HTREE\\ROOT\\0", "root"});
+    m_nodes.back().ParentAnswers = false;
     m_busNode = AddNode(0, std::nullopt, "ACPI\\PNP0A08\\0");
 }
 
@@ -205,16 +206,22 @@ HANDLE UsbTopologySim::OpenDevice(const char* path)
 {
     const std::string name = path;
     Opens.push_back(name);
+    if (!WithinLimit())
+        return INVALID_HANDLE_VALUE;
     if (std::find(m_failedOpens.begin(), m_failedOpens.end(), name) != m_failedOpens.end())
         return INVALID_HANDLE_VALUE;
+    // Device names are found without regard to case, as the system finds them.
+    auto names = [&name](const std::string& other) {
+        return _stricmp(name.c_str(), other.c_str()) == 0;
+    };
     OpenObject object;
     for (auto& c : m_controllers) {
-        if ((c->Hcd >= 0 && name == "\\\\.\\HCD" + std::to_string(c->Hcd)) ||
-            (!c->InterfacePath.empty() && name == c->InterfacePath))
+        if ((c->Hcd >= 0 && names("\\\\.\\HCD" + std::to_string(c->Hcd))) ||
+            (!c->InterfacePath.empty() && names(c->InterfacePath)))
             object.Controller = c.get();
     }
     for (auto& h : m_hubs)
-        if (name == "\\\\.\\" + h->Name)
+        if (names("\\\\.\\" + h->Name))
             object.Hub = h.get();
     if (!object.Controller && !object.Hub) {
         SetLastError(ERROR_FILE_NOT_FOUND);
@@ -232,7 +239,7 @@ BOOL UsbTopologySim::IoControl(HANDLE device, DWORD code, void* in, DWORD inSize
 {
     *returned = 0;
     auto it = m_handles.find(device);
-    if (it == m_handles.end()) {
+    if (!WithinLimit() || it == m_handles.end()) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
@@ -388,13 +395,15 @@ bool UsbTopologySim::HostControllerPaths(std::vector<std::string>& paths)
 
 CONFIGRET UsbTopologySim::LocateRootNode(DEVINST* root)
 {
+    if (!WithinLimit())
+        return CR_FAILURE;
     *root = 0;
     return CR_SUCCESS;
 }
 
 CONFIGRET UsbTopologySim::ChildNode(DEVINST node, DEVINST* child)
 {
-    if (node >= m_nodes.size() || m_nodes[node].Children.empty())
+    if (!WithinLimit() || node >= m_nodes.size() || m_nodes[node].Children.empty())
         return CR_NO_SUCH_DEVNODE;
     *child = m_nodes[node].Children.front();
     return CR_SUCCESS;
@@ -402,7 +411,7 @@ CONFIGRET UsbTopologySim::ChildNode(DEVINST node, DEVINST* child)
 
 CONFIGRET UsbTopologySim::SiblingNode(DEVINST node, DEVINST* sibling)
 {
-    if (node == 0 || node >= m_nodes.size())
+    if (!WithinLimit() || node == 0 || node >= m_nodes.size())
         return CR_NO_SUCH_DEVNODE;
     const auto& siblings = m_nodes[m_nodes[node].Parent].Children;
     auto it = std::find(siblings.begin(), siblings.end(), node);
@@ -414,7 +423,7 @@ CONFIGRET UsbTopologySim::SiblingNode(DEVINST node, DEVINST* sibling)
 
 CONFIGRET UsbTopologySim::ParentNode(DEVINST node, DEVINST* parent)
 {
-    if (node == 0 || node >= m_nodes.size())
+    if (!WithinLimit() || node >= m_nodes.size() || !m_nodes[node].ParentAnswers)
         return CR_NO_SUCH_DEVNODE;
     *parent = m_nodes[node].Parent;
     return CR_SUCCESS;
@@ -422,7 +431,7 @@ CONFIGRET UsbTopologySim::ParentNode(DEVINST node, DEVINST* parent)
 
 CONFIGRET UsbTopologySim::NodeProperty(DEVINST node, ULONG property, char* buffer, ULONG* length)
 {
-    if (node >= m_nodes.size())
+    if (!WithinLimit() || node >= m_nodes.size())
         return CR_NO_SUCH_DEVNODE;
     const auto& value = property == CM_DRP_DRIVER       ? m_nodes[node].DriverKey
                         : property == CM_DRP_DEVICEDESC ? m_nodes[node].Description
@@ -441,7 +450,7 @@ CONFIGRET UsbTopologySim::NodeProperty(DEVINST node, ULONG property, char* buffe
 
 CONFIGRET UsbTopologySim::NodeInstanceId(DEVINST node, char* buffer, ULONG length)
 {
-    if (node >= m_nodes.size())
+    if (!WithinLimit() || node >= m_nodes.size())
         return CR_NO_SUCH_DEVNODE;
     const auto& id = m_nodes[node].InstanceId;
     if (!id)

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -59,6 +60,7 @@ struct SimNode {
     std::optional<std::string> DriverKey;     // none: the read fails
     std::optional<std::string> InstanceId;
     std::optional<std::string> Description;
+    bool ParentAnswers = true;                // false: asking for the parent fails (the root)
 };
 
 struct SimClassDevice {
@@ -114,6 +116,10 @@ public:
     void Corrupt(DWORD code, const std::string& object, ULONG port, Corruption corruption);
     void FailOpen(const std::string& path) { m_failedOpens.push_back(path); }
     bool InterfaceSetFails = false;
+    // A bound on the library's calls: past it every open, request and move in the device tree
+    // fails, so a library caught in a loop still ends, and the test can tell.
+    size_t CallLimit = SIZE_MAX;
+    bool LimitReached() const { return m_calls > CallLimit; }
     std::wstring HostFile = L"C:\\Host\\host.exe";
 
     // What the library did.
@@ -169,6 +175,7 @@ private:
     bool AnswerHub(SimHub& hub, const SimRequest& request, const std::vector<uint8_t>& input,
                    std::vector<uint8_t>& answer);
     ClassData& ClassFor(const GUID& classGuid);
+    bool WithinLimit() { return ++m_calls <= CallLimit; }
 
     std::vector<std::unique_ptr<SimController>> m_controllers;
     std::vector<std::unique_ptr<SimHub>> m_hubs;
@@ -180,6 +187,7 @@ private:
     std::map<HANDLE, OpenObject> m_handles;
     std::map<HDEVINFO, GUID> m_sets;
     int m_setsMade = 0;
+    size_t m_calls = 0;
     uintptr_t m_nextHandle = 0x1000;
 };
 
