@@ -158,6 +158,7 @@ say "starting the launcher ($launcher)"
 # the launcher.
 setsid setarch "$(uname -m)" -R "$wine" "$launcher" </dev/null 9>&- &
 pid=$!
+doing="the demo"
 
 if [ -n "${DISPLAY:-}" ] && [ ! -f "$session/wine/xvfb.pid" ]; then
     # The launcher's exit code is 0 also after a start that failed: what shows tells.

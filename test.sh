@@ -17,7 +17,8 @@ fail() { echo "test.sh: $*" >&2; exit 1; }
 main() {
     # What this run needs and cannot get by itself, before it builds anything.
     tools/wine-session-i686.sh check \
-        || fail "run it as root or with sudo that asks for no password (run.sh needs neither)"
+        || fail "run it as root or with sudo that asks for no password (run.sh needs root only" \
+                "to install what is missing)"
     enough_disk
     step "the setup step (tools/setup.sh)" tools/setup.sh || exit 1
     jobs=$(nproc)

@@ -32,8 +32,9 @@ done
 if { [ -n "$i386" ] || [ ${#missing[@]} -gt 0 ]; } && [ -n "$sudo" ] && ! sudo -n true 2>/dev/null
 then
     echo "setup: ${i386:+enabling the i386 architecture and }installing ${missing[*]} needs root" \
-         "or sudo without a password (sudo -n true failed); run this as root, or install them" \
-         "first: ${i386:+dpkg --add-architecture i386 && }apt-get update &&" \
+         "or sudo without a password ($(command -v sudo >/dev/null && echo "sudo -n true" \
+         "failed" || echo "sudo is not installed")); run this as root, or have root install" \
+         "them first: ${i386:+dpkg --add-architecture i386 && }apt-get update &&" \
          "apt-get install ${missing[*]}" >&2
     exit 1
 fi

@@ -36,7 +36,8 @@ privileged() { [ "$(id -u)" -eq 0 ] || sudo -n true 2>/dev/null; }
 if [ "$action" = check ]; then
     privileged && exit 0
     say "the i686 suite registers qemu-i386 as the binfmt_misc handler of i386 programs, which" \
-        "needs root or sudo without a password (sudo -n true failed)"
+        "needs root or sudo without a password ($(command -v sudo >/dev/null \
+        && echo "sudo -n true failed" || echo "sudo is not installed"))"
     exit 1
 fi
 
