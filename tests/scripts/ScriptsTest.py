@@ -834,16 +834,18 @@ def case_ctest_run(source, work, build, arch):
         check(not found, "left after the ctest run:\n  " + "\n  ".join(found))
 
         # Interrupted while its program runs, as a terminal's Ctrl-C interrupts ctest and its
-        # tests (one process group).
+        # tests (one process group). The probe starts the session first: on a busy machine a
+        # start and the program's own would not fit in the hanging test's time limit.
         output = os.path.join(work, "ctest output")
         with open(output, "w") as out:
-            interrupted = subprocess.Popen(["ctest", "--test-dir", tree, "-R", "^hang$", "-V"],
-                                           env=env, start_new_session=True,
+            interrupted = subprocess.Popen(["ctest", "--test-dir", tree, "-R", "^(probe|hang)$",
+                                            "-V"], env=env, start_new_session=True,
                                            stdout=out, stderr=subprocess.STDOUT)
         try:
-            wait_for_line(output, "hang_probe hangprobe-", interrupted, 60)
+            wait_for_line(output, "hang_probe hangprobe-", interrupted, 120)
         finally:
-            os.killpg(interrupted.pid, signal.SIGINT)
+            if interrupted.poll() is None:
+                os.killpg(interrupted.pid, signal.SIGINT)
             interrupted.wait()
         check(interrupted.returncode == -signal.SIGINT,
               "ctest was not interrupted (exit status %s)" % interrupted.returncode)
