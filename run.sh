@@ -12,9 +12,19 @@ session=build/x64/demo
 shot=build/screenshot.png
 wine=/usr/lib/wine/wine64
 launcher=build/x64/bin/Tapgrid.exe
+# What the demo leaves in build/: the launcher's part of build/x64 and the demo's wine prefix.
+demo_gb=2
+# How long the launcher may take to show its window (a first start makes the prefix first).
+window_wait=60
+
+delay=${TAPGRID_SHOT_DELAY:-0}
+[[ $delay =~ ^[0-9]+([.][0-9]+)?$ ]] \
+    || fail "TAPGRID_SHOT_DELAY must be a number of seconds (such as 2 or 0.5), not '$delay'"
 
 pid=
 code=0
+step_pid=
+doing=
 # Asks the launcher to close as a close of its window does (WM_CLOSE), keeps its exit code in
 # $code; ends the session's programs when it does not close.
 stop_launcher() {
@@ -32,7 +42,80 @@ stop_launcher() {
     code=$?
     pid=
 }
-trap 'trap - INT TERM HUP; stop_launcher; exit 130' INT TERM HUP
+
+# SIGINT, SIGTERM, SIGHUP: ends the step under way (a build with everything it started) or
+# closes the launcher, and says so; the session ends on the way out.
+interrupted() {
+    trap '' INT TERM HUP
+    echo "run.sh: interrupted by SIG$1${doing:+ during $doing}; stopping it" >&2
+    if [ -n "$step_pid" ]; then
+        kill -TERM "$step_pid" 2>/dev/null
+        wait "$step_pid" 2>/dev/null
+    fi
+    stop_launcher
+    echo "run.sh: stopped ${doing:-the demo}" >&2
+    exit "$2"
+}
+
+# step WHAT COMMAND...: runs the command in a session of its own that ends with this script
+# (tools/owned.sh), in the background, so a signal reaches the traps at once.
+step() {
+    doing=$1
+    shift
+    tools/owned.sh "$@" 9>&- &
+    step_pid=$!
+    wait "$step_pid"
+    local status=$?
+    step_pid= doing=
+    return $status
+}
+
+# Free space for the demo, counting what build/ holds already.
+enough_disk() {
+    local free_kb held_kb need_kb
+    free_kb=$(df -Pk . | awk 'NR == 2 { print $4 }')
+    held_kb=$(du -sk build 2>/dev/null | cut -f1)
+    need_kb=$((demo_gb * 1024 * 1024 - ${held_kb:-0}))
+    [ "${free_kb:-0}" -ge "$need_kb" ] && return 0
+    fail "the demo needs about $demo_gb GB in build/ ($((${held_kb:-0} / 1024)) MB there now)" \
+         "and $((free_kb / 1024)) MB are free on $(df -P . | awk 'NR == 2 { print $6 }');" \
+         "free some space first"
+}
+
+# A visible window named like the launcher's main window (and the sample's) with that size.
+window_shows() {
+    local w
+    for w in $(xdotool search --onlyvisible --name '^Sampler$' 2>/dev/null); do
+        xdotool getwindowgeometry "$w" 2>/dev/null | grep -q "Geometry: $1\$" && return 0
+    done
+    return 1
+}
+
+# Waits until the window of that size shows; fails when the launcher ends or it does not show.
+wait_for_window() {
+    local i
+    for ((i = 0; i < window_wait * 5; i++)); do
+        window_shows "$1" && return 0
+        if ! kill -0 "$pid" 2>/dev/null; then
+            wait "$pid"
+            code=$?
+            pid=
+            echo "run.sh: the launcher ended (exit code $code) before its $2 showed" >&2
+            if [ -s "$session/wine/desktop.log" ]; then
+                echo "run.sh: the desktop's log ($session/wine/desktop.log) ends:" >&2
+                tail -n 5 "$session/wine/desktop.log" >&2
+            fi
+            exit 1
+        fi
+        sleep 0.2
+    done
+    stop_launcher
+    fail "the launcher's $2 did not show within $window_wait s"
+}
+
+trap 'interrupted INT 130' INT
+trap 'interrupted TERM 143' TERM
+trap 'interrupted HUP 129' HUP
 
 # One demo at a time: the session is this run's until it ends.
 mkdir -p "$session"
@@ -41,12 +124,19 @@ flock -n 9 || fail "the demo session ($session) is busy: another run.sh is runni
 # The session ends on every way out, a start that failed half-way included; the session also
 # ends with this script's process when that is killed outright (its owner, below).
 trap 'tools/wine-session.sh stop "$session" 9>&-' EXIT
-tools/setup.sh demo 9>&- || fail "the setup step failed"
+step "the setup step (tools/setup.sh demo)" tools/setup.sh demo || fail "the setup step failed"
+# What the demo needs and cannot get by itself, before it builds anything.
+if [ -n "${DISPLAY:-}" ] && ! xdotool getdisplaygeometry >/dev/null 2>&1; then
+    fail "cannot reach the display $DISPLAY (DISPLAY); start its X server, or run without" \
+         "DISPLAY for a screenshot under an X server of the demo's own"
+fi
+enough_disk
 say "building the launcher, the sample application and the sample skin (build/x64)"
 # test.sh may build the same tree at the same time: one build of it at a time.
-flock -o build/x64/build.lock cmake --preset x64 >/dev/null 9>&- \
+step "configuring build/x64" flock -o build/x64/build.lock cmake --preset x64 >/dev/null \
     || fail "configuring build/x64 failed"
-flock -o build/x64/build.lock cmake --build --preset x64 -j "$(nproc)" --target demo_setup 9>&- \
+step "the build of build/x64" \
+        flock -o build/x64/build.lock cmake --build --preset x64 -j "$(nproc)" --target demo_setup \
     || fail "the build failed"
 
 if [ -n "${DISPLAY:-}" ]; then
@@ -54,7 +144,12 @@ if [ -n "${DISPLAY:-}" ]; then
 else
     say "starting the wine session with its own Xvfb (first start also makes its wine prefix)"
 fi
-tools/wine-session.sh start "$session" $$ 9>&- || fail "the wine session did not start"
+# A prefix of the tests' session, when there is one, is copied rather than made anew.
+export TAPGRID_WINE_TEMPLATE=${TAPGRID_WINE_TEMPLATE-$PWD/build/x64/wine/prefix}
+doing="starting the wine session"
+tools/wine-session.sh start "$session" $$ 9>&- &
+wait $! || fail "the wine session did not start"
+doing=
 eval "$(tools/wine-session.sh env "$session")"
 
 say "starting the launcher ($launcher)"
@@ -63,8 +158,11 @@ say "starting the launcher ($launcher)"
 # the launcher.
 setsid setarch "$(uname -m)" -R "$wine" "$launcher" </dev/null 9>&- &
 pid=$!
+doing="the demo"
 
 if [ -n "${DISPLAY:-}" ] && [ ! -f "$session/wine/xvfb.pid" ]; then
+    # The launcher's exit code is 0 also after a start that failed: what shows tells.
+    wait_for_window 1020x558 "main window"
     say "the launcher runs on $DISPLAY; close it with its close button or press Ctrl-C here"
     wait "$pid"
     code=$?
@@ -77,17 +175,8 @@ fi
 # The sample's window (600 x 400, captioned like the main window) shows once the launcher has
 # started it; the screen is taken when two captures in a row agree.
 say "waiting for the sample's window on $DISPLAY"
-found=
-for _ in $(seq 300); do
-    kill -0 "$pid" 2>/dev/null || fail "the launcher ended before its window showed"
-    for w in $(xdotool search --onlyvisible --name '^Sampler$' 2>/dev/null); do
-        xdotool getwindowgeometry "$w" 2>/dev/null | grep -q 'Geometry: 600x400' && found=$w
-    done
-    [ -n "$found" ] && break
-    sleep 0.2
-done
-[ -n "$found" ] || { stop_launcher; fail "the sample's window did not show"; }
-sleep "${TAPGRID_SHOT_DELAY:-0}"
+wait_for_window 600x400 "sample's window"
+sleep "$delay" & wait $!
 previous=
 for _ in $(seq 50); do
     import -silent -window root "$shot.tmp.png" || { stop_launcher; fail "the screen capture failed"; }

@@ -7,51 +7,122 @@ cd "$(dirname "$0")"
 # The tests move the pointer and need the compositor: they always get displays of their own.
 unset DISPLAY
 
+# A full run leaves about this much in build/ (both trees, their wine prefixes, the scripts tests'
+# scratch while they run).
+full_run_gb=5
+
+say() { echo "test.sh: $*"; }
+fail() { echo "test.sh: $*" >&2; exit 1; }
+
 main() {
-    tools/setup.sh || exit 1
+    # What this run needs and cannot get by itself, before it builds anything.
+    tools/wine-session-i686.sh check \
+        || fail "run it as root or with sudo that asks for no password (run.sh needs root only" \
+                "to install what is missing)"
+    enough_disk
+    step "the setup step (tools/setup.sh)" tools/setup.sh || exit 1
     jobs=$(nproc)
     began=$SECONDS
 
-    cmake --preset i686 >/dev/null && cmake --build --preset i686 -j "$jobs" || exit 1
+    step "configuring build/i686" cmake --preset i686 >/dev/null \
+        && step "the build of build/i686" cmake --build --preset i686 -j "$jobs" || exit 1
     # run.sh may build this tree at the same time: one build of it at a time.
-    flock -o build/x64/build.lock cmake --preset x64 >/dev/null \
-        && flock -o build/x64/build.lock cmake --build --preset x64 -j "$jobs" || exit 1
+    step "configuring build/x64" flock -o build/x64/build.lock cmake --preset x64 >/dev/null \
+        && step "the build of build/x64" \
+                flock -o build/x64/build.lock cmake --build --preset x64 -j "$jobs" || exit 1
     took "the builds"
 
-    # Sessions (and the i686 suite running beside) end on every way out: success, failure,
-    # Ctrl-C; both sessions also end with this script's process when it is killed outright.
-    i686_suite=
-    trap finish EXIT
-    trap 'exit 130' INT TERM HUP
-    tools/wine-session.sh start build/x64 $$ \
-        && gives_windows build/x64 tools/wine-session.sh || exit 1
-    tools/wine-session-i686.sh start build/i686 $$ \
-        && gives_windows build/i686 tools/wine-session-i686.sh || exit 1
+    # Both sessions also end with this script's process when it is killed outright.
+    sessions=1
+    start_session build/x64 tools/wine-session.sh || exit 1
+    start_session build/i686 tools/wine-session-i686.sh || exit 1
     took "starting the wine sessions"
 
     # The i686 suite has its own prefix, server and display; its report follows the x86_64 one.
-    # A filter given for both suites may select nothing there. Both suites end with this script
-    # also when it is killed outright (their sessions then end with it).
-    setsid setpriv --pdeathsig TERM ctest --preset i686 -j "$jobs" ${1:+--no-tests=ignore} "$@" \
+    # A filter given for both suites may select nothing there.
+    doing="the suites"
+    tools/owned.sh ctest --preset i686 -j "$jobs" ${1:+--no-tests=ignore} "$@" \
         >build/i686/ctest.log 2>&1 &
     i686_suite=$!
-    setpriv --pdeathsig TERM ctest --preset x64 -j "$jobs" "$@"
+    tools/owned.sh ctest --preset x64 -j "$jobs" "$@" &
+    x64_suite=$!
+    wait "$x64_suite"
     x64=$?
-    echo "test.sh: the i686 suite:"
+    x64_suite=
+    doing="the i686 suite"
+    say "the i686 suite:"
     wait "$i686_suite"
     i686=$?
     i686_suite=
+    doing=
     cat build/i686/ctest.log
     took "the suites"
     [ $x64 -eq 0 ] && [ $i686 -eq 0 ]
 }
 
-took() { echo "test.sh: $1 took $((SECONDS - began)) s"; began=$SECONDS; }
+took() { say "$1 took $((SECONDS - began)) s"; began=$SECONDS; }
+
+# Free space for a full run, counting what build/ holds already.
+enough_disk() {
+    local free_kb held_kb need_kb
+    free_kb=$(df -Pk . | awk 'NR == 2 { print $4 }')
+    held_kb=$(du -sk build 2>/dev/null | cut -f1)
+    need_kb=$((full_run_gb * 1024 * 1024 - ${held_kb:-0}))
+    [ "${free_kb:-0}" -ge "$need_kb" ] && return 0
+    fail "a full run needs about $full_run_gb GB in build/ ($((${held_kb:-0} / 1024)) MB there" \
+         "now) and $((free_kb / 1024)) MB are free on $(df -P . | awk 'NR == 2 { print $6 }');" \
+         "free some space first"
+}
+
+# What runs now: a step through tools/owned.sh (its pid) or a session's start, and its name.
+step_pid= doing= i686_suite= x64_suite= sessions= cut=
+
+# step WHAT COMMAND...: runs the command in a session of its own that ends with this script
+# (tools/owned.sh), and waits for it in the background, so a signal reaches the traps at once.
+step() {
+    doing=$1
+    shift
+    tools/owned.sh "$@" &
+    step_pid=$!
+    wait "$step_pid"
+    local status=$?
+    step_pid= doing=
+    return $status
+}
+
+start_session() {
+    doing="starting the wine session of $1"
+    "$2" start "$1" $$ &
+    wait $! && gives_windows "$1" "$2"
+    local status=$?
+    doing=
+    return $status
+}
+
+# SIGINT, SIGTERM, SIGHUP: ends what runs (its processes, and what they started) and says so; the
+# sessions end on the way out (finish).
+interrupted() {
+    trap '' INT TERM HUP
+    echo "test.sh: interrupted by SIG$1${doing:+ during $doing}; stopping it" >&2
+    local pids=($step_pid $x64_suite $i686_suite)
+    if [ ${#pids[@]} -gt 0 ]; then
+        kill -TERM "${pids[@]}" 2>/dev/null
+        wait "${pids[@]}" 2>/dev/null
+    fi
+    if [ -n "$i686_suite" ]; then
+        echo "test.sh: the i686 suite, cut short:" >&2
+        cat build/i686/ctest.log >&2
+    fi
+    echo "test.sh: stopped ${doing:-the run}" >&2
+    cut=1
+    exit "$2"
+}
 
 # The tree sessions and the screen test's sessions, which the suites start and stop themselves
 # (stopped here too when a suite was cut short).
 finish() {
-    [ -n "$i686_suite" ] && kill -TERM -- "-$i686_suite" 2>/dev/null && wait "$i686_suite"
+    [ -n "$sessions" ] || return 0
+    [ -n "$cut" ] && echo "test.sh: stopping the wine sessions" >&2
     tools/wine-session.sh stop build/x64/screentest
     tools/wine-session-i686.sh stop build/i686/screentest
     tools/wine-session.sh stop build/x64
@@ -62,9 +133,11 @@ finish() {
 # probe loaded and what the desktop logged, then start the session once more on a new prefix.
 gives_windows() {
     local build=$1 session=$2 probe=$1/bin/desktop_probe.exe
-    "$build/wine-run.sh" "$probe" && return 0
+    step "the window probe of $build" "$build/wine-run.sh" "$probe" && return 0
     echo "test.sh: the wine session of $build gives no window; the probe's loads:" >&2
-    WINEDEBUG=-all,err+all,+loaddll "$build/wine-run.sh" "$probe" 2>&1 | tail -n 60 >&2
+    WINEDEBUG=-all,err+all,+loaddll step "the window probe of $build" \
+        "$build/wine-run.sh" "$probe" >"$build/wine/probe.log" 2>&1
+    tail -n 60 "$build/wine/probe.log" >&2
     echo "test.sh: the desktop's log:" >&2
     tail -n 40 "$build/wine/desktop.log" >&2
     (eval "$("$session" env "$build")"
@@ -73,7 +146,9 @@ gives_windows() {
     tail -n 20 "$build/wine/xvfb.log" >&2
     "$session" stop "$build"
     rm -rf "$build/wine/prefix"
-    "$session" start "$build" $$ && "$build/wine-run.sh" "$probe"
+    doing="starting the wine session of $build"
+    "$session" start "$build" $$ &
+    wait $! && step "the window probe of $build" "$build/wine-run.sh" "$probe"
 }
 
 # One run per checkout: two would build the same trees at once, and the first to end would stop
@@ -86,5 +161,9 @@ if ! flock -n 8; then
          "wait for it to end" >&2
     exit 1
 fi
+trap finish EXIT
+trap 'interrupted INT 130' INT
+trap 'interrupted TERM 143' TERM
+trap 'interrupted HUP 129' HUP
 # exit on the same line: bash reads a script as it runs, and the file may change meanwhile.
 main "$@" 8>&-; exit

@@ -4,10 +4,11 @@
 #   setup.sh demo     only what run.sh needs: the x86_64 build and wine64 with a display
 # The i686 tests run wine's 32-bit loader under qemu's user-mode emulator: the i386 architecture
 # with wine32, and the static qemu-i386 of the backports suite in .tools/ (outside git).
+# Installing needs root or sudo without a password; with nothing to install it needs neither.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 sudo=""
-[ "$(id -u)" -ne 0 ] && sudo=sudo
+[ "$(id -u)" -ne 0 ] && sudo="sudo -n"
 case ${1:-all} in
     demo) demo=1 ;;
     all) demo= ;;
@@ -19,17 +20,28 @@ packages=(
     cmake ninja-build python3 binutils-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix googletest
     wine64 fonts-wine xvfb xauth xcompmgr xdotool imagemagick util-linux procps
 )
+i386=
 if [ -z "$demo" ]; then
     packages+=(binutils-mingw-w64-i686 g++-mingw-w64-i686-posix wine32:i386 x11-apps x11-utils)
-    if ! dpkg --print-foreign-architectures | grep -qx i386; then
-        echo "setup: enabling the i386 architecture"
-        $sudo dpkg --add-architecture i386
-    fi
+    dpkg --print-foreign-architectures | grep -qx i386 || i386=1
 fi
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+if { [ -n "$i386" ] || [ ${#missing[@]} -gt 0 ]; } && [ -n "$sudo" ] && ! sudo -n true 2>/dev/null
+then
+    echo "setup: ${i386:+enabling the i386 architecture and }installing ${missing[*]} needs root" \
+         "or sudo without a password ($(command -v sudo >/dev/null && echo "sudo -n true" \
+         "failed" || echo "sudo is not installed")); run this as root, or have root install" \
+         "them first: ${i386:+dpkg --add-architecture i386 && }apt-get update &&" \
+         "apt-get install ${missing[*]}" >&2
+    exit 1
+fi
+if [ -n "$i386" ]; then
+    echo "setup: enabling the i386 architecture"
+    $sudo dpkg --add-architecture i386
+fi
 if [ ${#missing[@]} -gt 0 ]; then
     echo "setup: installing ${missing[*]}"
     $sudo apt-get update -qq

@@ -4,64 +4,174 @@
 # while the session runs; the 64-bit prefix (with its 32-bit part), wineserver and Xvfb are
 # wine-session.sh's, native.
 #   wine-session-i686.sh start|ensure|stop|env <build-dir> [<owner pid>]
-# (the owner as wine-session.sh takes it). The handler's name is derived from the build folder,
-# so sessions of other trees on the same machine keep theirs; stop removes only this one, and
-# only together with the session.
+#   wine-session-i686.sh check      says what the session needs and cannot get here
+# (the owner as wine-session.sh takes it).
+# The kernel hands an i386 program to the most recently registered handler that matches it,
+# whoever registered it, so handlers of their own would not keep the trees of a machine apart:
+# every i686 session shares one handler, tapgrid-i386. Each session that runs holds a shared lock
+# on /run/lock/tapgrid-i386.users through a process of its own (its output goes to the session's
+# wine/binfmt-user), and the last one to stop removes the handler. The handler's qemu-i386 is
+# recorded (sha256) in /run/lock/tapgrid-i386.qemu: a session whose qemu-i386 differs does not
+# start while others use the handler. Registering and removing need root (or sudo without a
+# password).
 set -u
 action=${1:?action}
-build=$(mkdir -p "${2:?build dir}" && cd "$2" && pwd)
-owner=${3:-}
 tools=$(cd "$(dirname "$0")" && pwd)
 session=$tools/wine-session.sh
 qemu=$(dirname "$tools")/.tools/qemu-i386
 binfmt=/proc/sys/fs/binfmt_misc
-handler=tapgrid-i386-$(printf %s "$build" | sha1sum | cut -c1-12)
+handler=tapgrid-i386
+shared=/run/lock/tapgrid-i386
 # i386 ELF executables and shared objects (the standard magic and mask).
 magic='\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00'
 mask='\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff'
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo -n"
-mkdir -p "$build/wine"
+
+say() { echo "wine-session-i686: $*" >&2; }
+
+# Root, or sudo that asks for no password.
+privileged() { [ "$(id -u)" -eq 0 ] || sudo -n true 2>/dev/null; }
+
+if [ "$action" = check ]; then
+    privileged && exit 0
+    say "the i686 suite registers qemu-i386 as the binfmt_misc handler of i386 programs, which" \
+        "needs root or sudo without a password ($(command -v sudo >/dev/null \
+        && echo "sudo -n true failed" || echo "sudo is not installed"))"
+    exit 1
+fi
+
+build=$(mkdir -p "${2:?build dir}" && cd "$2" && pwd)
+owner=${3:-}
+state=$build/wine
+user_log=$state/binfmt-user
+mkdir -p "$state"
+
+# The processes that keep a session a user of the handler, with their outputs: "<pid> <path>".
+handler_users() {
+    find /proc/[0-9]*/fd/1 -maxdepth 0 -printf '%p %l\n' 2>/dev/null \
+        | sed -n 's|^/proc/\([0-9]*\)/fd/1 \(.*/wine/binfmt-user\)$|\1 \2|p'
+}
+
+# The one of this session (its pid), if it runs.
+user_of_this_session() {
+    handler_users | while read -r pid path; do
+        [ "$path" = "$user_log" ] && echo "$pid"
+    done
+}
+
+sha() { sha256sum < "$1" | cut -d' ' -f1; }
 
 register() {
-    [ -f "$binfmt/$handler" ] && return 0
-    if [ ! -x "$qemu" ]; then
-        echo "wine-session-i686: $qemu is missing (tools/setup.sh fetches it)" >&2
-        return 1
-    fi
     if [ ! -f "$binfmt/register" ]; then
         $sudo mount -t binfmt_misc binfmt_misc "$binfmt" || return 1
     fi
     # F: the kernel opens the emulator now; P: the program keeps its own argv[0].
     printf ':%s:M::%s:%s:%s:FP\n' "$handler" "$magic" "$mask" "$qemu" \
         | $sudo tee "$binfmt/register" >/dev/null
-    [ -f "$binfmt/$handler" ] || { echo "wine-session-i686: binfmt registration failed" >&2; return 1; }
+    [ -f "$binfmt/$handler" ] || { say "binfmt registration failed"; return 1; }
+    printf '%s %s\n' "$(sha "$qemu")" "$("$qemu" --version | head -n 1)" > "$shared.qemu"
 }
 
 unregister() {
     if [ -f "$binfmt/$handler" ]; then echo -1 | $sudo tee "$binfmt/$handler" >/dev/null; fi
+    rm -f "$shared.qemu" 2>/dev/null || $sudo rm -f "$shared.qemu"
+}
+
+# Makes this session a user of the handler, registering it when no session uses it. Under the
+# machine-wide lock (fd 7), so no other session registers or removes it meanwhile.
+join() {
+    if [ ! -x "$qemu" ]; then
+        say "$qemu is missing (tools/setup.sh fetches it)"
+        return 1
+    fi
+    (umask 0; : >> "$shared.lock"; : >> "$shared.users") 2>/dev/null
+    exec 7<"$shared.lock" && flock 7 || { say "cannot lock $shared.lock"; return 1; }
+    local ours registered
+    ours=$(sha "$qemu")
+    if [ -f "$binfmt/$handler" ]; then
+        { read -r registered _ < "$shared.qemu"; } 2>/dev/null || registered=
+        if [ "$registered" != "$ours" ]; then
+            if ! flock -n -x "$shared.users" true; then
+                local theirs users
+                theirs=$(cut -d' ' -f2- "$shared.qemu" 2>/dev/null) || theirs="not registered here"
+                users=$(handler_users | sed 's|^[0-9]* \(.*\)/wine/binfmt-user$|\1|' \
+                        | paste -sd, | sed 's/,/, /g')
+                say "the i386 handler $handler is in use with another qemu-i386 ($theirs) by the" \
+                    "sessions of $users; $qemu ($("$qemu" --version | head -n 1)) differs from it" \
+                    "(sha256); wait until those sessions end"
+                exec 7<&-
+                return 1
+            fi
+            unregister   # nobody's: left by a session that did not stop
+        fi
+    fi
+    [ -f "$binfmt/$handler" ] || register || { exec 7<&-; return 1; }
+    if [ -z "$(user_of_this_session)" ]; then
+        # The shared lock is the open file's; the process that keeps it open holds it. Nobody
+        # holds the exclusive one but under fd 7, so this does not wait.
+        exec 6<"$shared.users" && flock -s 6
+        setsid sleep infinity 6<&6 7<&- </dev/null >"$user_log" 2>&1 &
+        exec 6<&-
+    fi
+    exec 7<&-
+}
+
+# This session stops using the handler; the last session removes it.
+leave() {
+    local pids i
+    pids=$(user_of_this_session)
+    if [ -n "$pids" ]; then
+        kill $pids 2>/dev/null
+        for i in $(seq 50); do [ -z "$(user_of_this_session)" ] && break; sleep 0.1; done
+    fi
+    [ -f "$shared.lock" ] || return 0
+    exec 7<"$shared.lock" && flock 7 || return 0
+    flock -n -x "$shared.users" true && unregister
+    exec 7<&-
     return 0
 }
 
 case $action in
     env) exec "$session" env "$build" ;;
     start|ensure|stop)
+        # A stop ends a start of this session under way (see wine-session.sh).
+        if [ "$action" = stop ] && { read -r pid who < "$state/i686-starting"; } 2>/dev/null \
+           && { [ -z "$owner" ] || [ "$who" = "$owner" ]; } \
+           && tr '\0' ' ' < "/proc/$pid/cmdline" 2>/dev/null \
+              | grep -qF -e " _start $build " -e " _ensure $build "; then
+            kill -TERM "$pid" 2>/dev/null
+        fi
         # In a session of its own: a Ctrl-C in the terminal does not cut a start or stop short,
         # and a stop waits on the lock until a start under way has finished.
-        exec setsid -w flock -o "$build/wine/i686.lock" "$0" "_$action" "$build" "$owner"
+        exec setsid -w flock -o "$state/i686.lock" "$0" "_$action" "$build" "$owner"
         ;;
     _start|_ensure)
-        # Registered before the prefix is made, so wineboot also sets up its 32-bit part. When
-        # the owner ends, the session is stopped through this script, which also unregisters.
-        register || exit 1
+        # Nothing started here keeps the caller's descriptors (ctest's pipes) beyond stdio.
+        for fd in /proc/$$/fd/*; do
+            fd=${fd##*/}
+            [ "$fd" -gt 2 ] && eval "exec $fd>&-" 2>/dev/null
+        done
+        echo "$$ $owner" > "$state/i686-starting"
+        # Joined before the prefix is made, so wineboot also sets up its 32-bit part. When the
+        # owner ends, the session is stopped through this script, which also leaves the handler.
+        # A template prefix without its 32-bit part does not serve.
+        [ -d "${TAPGRID_WINE_TEMPLATE:-/nonexistent}/drive_c/windows/syswow64" ] \
+            || unset TAPGRID_WINE_TEMPLATE
+        if [ ! -f "$binfmt/$handler" ] || [ -z "$(user_of_this_session)" ]; then
+            join || { rm -f "$state/i686-starting"; exit 1; }
+        fi
         WINE_SESSION_STOPPER=$tools/$(basename "$0") "$session" "${action#_}" "$build" "$owner" \
-            || { "$session" stop "$build"; unregister; exit 1; }
+            || { "$session" stop "$build"; leave; rm -f "$state/i686-starting"; exit 1; }
+        rm -f "$state/i686-starting"
         ;;
     _stop)
         "$session" stop "$build" "$owner"
         [ $? -eq 3 ] && exit 3   # another owner's session keeps its handler
-        unregister
+        leave
+        rm -f "$state/i686-starting"
         ;;
-    *) echo "usage: wine-session-i686.sh start|ensure|stop|env <build-dir> [<owner pid>]" >&2
+    *) echo "usage: wine-session-i686.sh start|ensure|stop|env <build-dir> [<owner pid>]" \
+            "| check" >&2
        exit 2 ;;
 esac

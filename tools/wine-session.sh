@@ -7,7 +7,12 @@
 # stops what it started. With an owner, a session this call starts ends when that process ends,
 # and `stop` with an owner stops only a session that owner started, else exits with status 3 (so
 # ctest ends what it started on demand and leaves a session that test.sh or a user started).
-# `env` prints the variables a wine program of that build needs (for eval).
+# `stop` also ends a start of that session under way (of that owner, when one is given), so a
+# caller that ends during a start is not kept waiting for it. `env` prints the variables a wine
+# program of that build needs (for eval).
+# A session's first start makes its prefix; with TAPGRID_WINE_TEMPLATE naming a finished prefix
+# it copies that one instead (its modules as hard links: seconds and a few megabytes instead of a
+# minute and over a gigabyte).
 set -u
 action=${1:?action}
 build=$(mkdir -p "${2:?build dir}" && cd "$2" && pwd)
@@ -94,9 +99,30 @@ start_compositor() {
 
 quiet() { "$@" </dev/null >/dev/null 2>&1; }
 
+# A copy of the template prefix. Its modules (.dll, .exe, ... the same files as wine's own, which
+# wine writes only when it makes or updates a prefix) are hard links; the rest (the registry,
+# settings, logs) is copied, so the copy writes to its own files.
+copy_template() {
+    local template=${TAPGRID_WINE_TEMPLATE:-} file
+    [ -n "$template" ] && [ -f "$template/.tapgrid-ready" ] || return 1
+    [ "$(cd "$template" && pwd)" != "$prefix" ] || return 1
+    rm -rf "$prefix.part"
+    cp -a --link "$template" "$prefix.part" 2>/dev/null || { rm -rf "$prefix.part"; return 1; }
+    while IFS= read -r -d '' file; do
+        cp -p --remove-destination "$template/${file#"$prefix.part/"}" "$file" \
+            || { rm -rf "$prefix.part"; return 1; }
+    done < <(find "$prefix.part" -type f \
+        ! -iregex '.*\.\(dll\|exe\|drv\|sys\|nls\|acm\|ocx\|cpl\|vxd\|tlb\|ax\|ds\|com\)' -print0)
+    mv "$prefix.part" "$prefix"
+}
+
 start_wine() {
     export DISPLAY=$(display_of_session)
     if [ ! -f "$prefix/.tapgrid-ready" ]; then
+        # What is there is a prefix whose making was cut short.
+        rm -rf "$prefix" "$prefix.part"
+    fi
+    if [ ! -f "$prefix/.tapgrid-ready" ] && ! copy_template; then
         # The first start creates the prefix; the server is restarted once afterwards.
         quiet "$wine" wineboot -i
         quiet "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f
@@ -155,7 +181,20 @@ stop_session() {
             | grep -qF " _watch $build "; then
         kill -- "-$watcher" 2>/dev/null
     fi
-    rm -f "$state/session" "$state/owner" "$state/watcher.pid"
+    rm -f "$state/session" "$state/owner" "$state/watcher.pid" "$state/starting"
+}
+
+# Ends a start under way that a file names ("<pid> <owner>", written by the start): of any owner,
+# or of the owner given. What it started is then the stop's to end (it waits on the lock until the
+# start is gone).
+end_start() {
+    local pid who i
+    { read -r pid who < "$1"; } 2>/dev/null || return 0
+    [ -z "$owner" ] || [ "$who" = "$owner" ] || return 0
+    tr '\0' ' ' < "/proc/$pid/cmdline" 2>/dev/null \
+        | grep -qF -e " _start $build " -e " _ensure $build " || return 0
+    kill -TERM "$pid" 2>/dev/null
+    for i in $(seq 50); do [ -d "/proc/$pid" ] || break; sleep 0.1; done
 }
 
 # Waits for the owner to end, then stops the session when the owner still has it (a stop in
@@ -175,6 +214,7 @@ case $action in
         d=$(display_of_session); [ -n "$d" ] && echo "export DISPLAY='$d'"
         ;;
     start|ensure|stop)
+        [ "$action" = stop ] && end_start "$state/starting"
         # One caller at a time; -o keeps the lock out of the servers started under it. In a
         # session of its own, so that a Ctrl-C in the terminal cuts no start or stop short.
         export WINE_SESSION_STOPPER=$stopper
@@ -193,6 +233,7 @@ case $action in
             exit 0
         fi
         stop_session   # what is left of a session that ended without its stop
+        echo "$$ $owner" > "$state/starting"
         touch "$state/session"
         if [ -n "$owner" ]; then
             # Watches from the start on, so a start cut short still ends with its owner; apart
@@ -202,7 +243,7 @@ case $action in
                  </dev/null >/dev/null 2>&1 &
              echo $! > "$state/watcher.pid")
         fi
-        start_xvfb && start_wine && running && exit 0
+        start_xvfb && start_wine && running && { rm -f "$state/starting"; exit 0; }
         echo "wine-session: the session of $build did not start; stopping what did" >&2
         stop_session
         exit 1

@@ -5,13 +5,15 @@
     ScriptsTest.py gone TOKEN...
 
 SOURCE is the checkout whose scripts are tried, WORK the case's own folder (under the build
-tree, kept between runs: a wine prefix made there is made once), BUILD the x86_64 build tree
-whose programs a case runs, I686_BUILD the i686 one. Every case also checks that nothing of its
+tree; made empty when the case starts and removed when it passes, kept for a look when it fails),
+BUILD the x86_64 build tree whose programs a case runs, I686_BUILD the i686 one. The wine sessions
+a case starts copy the prefix of that tree's own session when it has one (TAPGRID_WINE_TEMPLATE),
+so their prefixes cost seconds and a few megabytes. Every case also checks that nothing of its
 own is left: processes are found by paths under WORK only (command line, working folder, open
-files, wine prefix), and binfmt handlers by the name the i686 session gives a folder under WORK,
-so the sessions of other trees on the machine are never looked at or touched. A case that fails
-ends what it left. `gone` waits until no process carries a TOKEN in its command line (a step of
-the ctest run of the ctest_run cases)."""
+files, wine prefix), so the sessions of other trees on the machine are never looked at or
+touched; the i386 handler that every i686 session shares is looked at only under its lock. A case
+that fails ends what it left. `gone` waits until no process carries a TOKEN in its command line
+(a step of the ctest run of the ctest_run cases)."""
 import fcntl
 import hashlib
 import os
@@ -25,6 +27,9 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 SKIP = 77   # ctest's SKIP_RETURN_CODE for the case
 BINFMT = "/proc/sys/fs/binfmt_misc"
+SHARED = "/run/lock/tapgrid-i386"   # the shared i386 handler's lock files and record
+# The finished prefix of each tree's own session, by architecture (set in main).
+TEMPLATES = {}
 
 
 class Failure(Exception):
@@ -103,31 +108,55 @@ def output(pid):
         return ""
 
 
-def handler(folder):
-    """The binfmt handler the i686 session registers for a build folder."""
-    return "tapgrid-i386-" + hashlib.sha1(os.path.abspath(folder).encode()).hexdigest()[:12]
-
-
-def left(path, handlers=()):
-    """What is left of ours under path: processes and binfmt handlers."""
+def left(path):
+    """What is left of ours under path: processes."""
     mine = ancestors()
-    found = ["%d %s" % (pid, line) for pid, line in processes()
-             if pid not in mine and refers_to(pid, line, path)]
-    return found + ["binfmt handler " + h for h in handlers
-                    if os.path.exists(os.path.join(BINFMT, h))]
+    return ["%d %s" % (pid, line) for pid, line in processes()
+            if pid not in mine and refers_to(pid, line, path)]
 
 
-def left_after(path, seconds, handlers=()):
+def left_after(path, seconds):
     """What is still left after waiting up to the given time for it to end."""
     end = time.monotonic() + seconds
     while True:
-        found = left(path, handlers)
+        found = left(path)
         if not found or time.monotonic() > end:
             return found
         time.sleep(0.3)
 
 
-def clean_up(path, sessions, handlers=()):
+def handler_left_unused():
+    """Whether the shared i386 handler is registered while no session uses it (looked at under
+    the lock that its registration and removal take)."""
+    if not os.path.exists(SHARED + ".lock"):
+        return False
+    with open(SHARED + ".lock") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        if not os.path.exists(os.path.join(BINFMT, "tapgrid-i386")):
+            return False
+        with open(SHARED + ".users") as users:
+            try:
+                fcntl.flock(users, fcntl.LOCK_EX | fcntl.LOCK_NB)
+            except OSError:
+                return False   # in use
+            fcntl.flock(users, fcntl.LOCK_UN)
+            return True
+
+
+def free(lock):
+    """Whether nobody holds the lock file (a missing one is free)."""
+    if not os.path.exists(lock):
+        return True
+    with open(lock) as held:
+        try:
+            fcntl.flock(held, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        except OSError:
+            return False
+        fcntl.flock(held, fcntl.LOCK_UN)
+        return True
+
+
+def clean_up(path, sessions):
     """Ends what a failed case left: its sessions through their scripts, then its processes."""
     for script, state in sessions:
         subprocess.run([script, "stop", state], stdout=subprocess.DEVNULL,
@@ -139,10 +168,6 @@ def clean_up(path, sessions, handlers=()):
                 os.kill(pid, signal.SIGKILL)
             except OSError:
                 pass
-    for h in handlers:
-        if os.path.exists(os.path.join(BINFMT, h)):
-            with open(os.path.join(BINFMT, h), "w") as entry:
-                entry.write("-1")
 
 
 def run(command, env=None, timeout=600, **kwargs):
@@ -155,10 +180,14 @@ def run(command, env=None, timeout=600, **kwargs):
     return done
 
 
-def environment(*prepend):
-    """This environment without a display, with folders of stand-in commands first on PATH."""
+def environment(*prepend, arch="x64"):
+    """This environment without a display, with folders of stand-in commands first on PATH and
+    the tree's prefix as the template of the sessions' prefixes."""
     env = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
     env["PATH"] = os.pathsep.join(list(prepend) + [env.get("PATH", "/usr/bin:/bin")])
+    if TEMPLATES.get(arch):
+        env["TAPGRID_WINE_TEMPLATE"] = TEMPLATES[arch]
+    env["CHILD"] = CHILD
     return env
 
 
@@ -332,44 +361,170 @@ def case_screen_paths(source, work, build, i686):
         raise
 
 
+# A build that records its calls in $TEST_CALLS and, for the arguments $TEST_HANG names, runs
+# until it is ended, with a child in a process group of its own (as ninja's compilers are).
+BUILD_STAND_IN = """echo "cmake $*" >> "$TEST_CALLS"
+case " $* " in
+    *" ${TEST_HANG:-(none)} "*)
+        "%s" -c "$CHILD" "the build runs" &
+        sleep 300 ;;
+esac
+exit 0""" % sys.executable
+# The child of those stand-ins: in a process group of its own, it says its word and waits.
+CHILD = "import os, sys, time; os.setpgid(0, 0); print(sys.argv[1], flush=True); time.sleep(300)"
+# df as it answers on a disk with a megabyte free.
+FULL_DISK = "echo 'Filesystem 1024-blocks Used Available Capacity Mounted on'; " \
+            "echo '/dev/full 100000000 99999000 1000 100% /'"
+
+
+def interrupt(command, env, output, marker, sig, whom="process", also=()):
+    """Runs the command (in a session of its own, its output to a file) until its output holds
+    the marker (and each (file, text) of also holds its text), then sends it the signal: to its
+    process or to its process group. Returns its exit status, None when it did not end within
+    30 s after the signal, and its output."""
+    with open(output, "w") as out:
+        process = subprocess.Popen(command, env=env, start_new_session=True, stdout=out,
+                                   stderr=subprocess.STDOUT)
+    try:
+        for path, text in [(output, marker)] + list(also):
+            wait_for_line(path, text, process, 120)
+        if whom == "group":
+            os.killpg(process.pid, sig)
+        else:
+            process.send_signal(sig)
+        try:
+            status = process.wait(30)
+        except subprocess.TimeoutExpired:
+            status = None
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+    with open(output, errors="replace") as written:
+        text = written.read()
+    print("$ %s (%s to its %s at %r)" % (" ".join(command), signal.Signals(sig).name, whom, marker))
+    for line in text.splitlines():
+        print("  | " + line)
+    return status, text
+
+
+def own_display(work):
+    """An Xvfb of the case's own (its log under work): the process and its display."""
+    log = open(os.path.join(work, "xvfb.log"), "w")
+    read, write = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-nolisten", "tcp"],
+                            stdout=log, stderr=log, pass_fds=[write])
+    os.close(write)
+    with os.fdopen(read) as numbers:
+        number = numbers.readline().strip()
+    check(number, "the case's Xvfb did not start")
+    return xvfb, ":" + number
+
+
+def free_display():
+    """A display that no X server serves."""
+    return ":%d" % next(n for n in range(4000, 5000)
+                        if not os.path.exists("/tmp/.X11-unix/X%d" % n))
+
+
 def case_run_sh(source, work, build, i686):
-    """run.sh leaves no session behind when its session does not start, nor when it is killed
-    outright while its launcher runs (a stand-in that never ends). Its checkout has a blank in
-    its path; the setup step and the build are stand-ins."""
+    """run.sh refuses a bad TAPGRID_SHOT_DELAY, a display it cannot reach and a disk without room
+    for the demo before it builds; fails when its session does not start and when the launcher
+    ends without its main window having shown (the launcher's exit code is 0 after a start that
+    failed: the stand-in is a program that ends at once with 0); and leaves nothing running when
+    it is killed outright or gets SIGTERM during its build (a stand-in that runs until ended,
+    holding build/x64/build.lock) and when it is killed outright while its launcher runs (a
+    stand-in that never ends). Its checkout has a blank in its path; the setup step and the build
+    are stand-ins."""
     checkout = os.path.join(work, "checkout dir")
     copy_scripts(source, checkout, "run.sh")
-    stand_in(os.path.join(checkout, "tools"), "setup.sh", "exit 0")
+    calls = os.path.join(work, "calls")
+    stand_in(os.path.join(checkout, "tools"), "setup.sh", 'echo setup >> "$TEST_CALLS"')
     programs = os.path.join(checkout, "build", "x64", "bin")
     os.makedirs(programs, exist_ok=True)
-    shutil.copy2(os.path.join(build, "bin", "hang_probe.exe"),
-                 os.path.join(programs, "Tapgrid.exe"))
+    launcher = os.path.join(programs, "Tapgrid.exe")
+    hang_probe = os.path.join(build, "bin", "hang_probe.exe")
+    ends_at_once = "/usr/lib/x86_64-linux-gnu/wine/x86_64-windows/hostname.exe"
     tools = os.path.join(work, "bin")
-    stand_in(tools, "cmake", "exit 0")
+    stand_in(tools, "cmake", BUILD_STAND_IN)
     no_compositor = os.path.join(work, "no compositor")
     stand_in(no_compositor, "xcompmgr", "echo 'xcompmgr: no compositing here' >&2; exit 1")
+    full_disk = os.path.join(work, "full disk")
+    stand_in(full_disk, "df", FULL_DISK)
     session = (os.path.join(checkout, "tools", "wine-session.sh"),
                os.path.join(checkout, "build", "x64", "demo"))
+    build_lock = os.path.join(checkout, "build", "x64", "build.lock")
     run_sh = os.path.join(checkout, "run.sh")
+    output = os.path.join(work, "run.sh output")
+
+    def env(*prepend, **settings):
+        with open(calls, "w"):
+            pass
+        e = environment(*prepend, tools)
+        e.update(TEST_CALLS=calls, **settings)
+        return e
+
+    def called():
+        with open(calls) as made:
+            return made.read()
+
+    xvfb = None
     try:
-        done = run([run_sh], environment(no_compositor, tools), timeout=300)
+        # Refused before anything starts.
+        refusals = [
+            # (what, stand-in folders, settings, what run.sh says, what did not run yet)
+            ("a bad TAPGRID_SHOT_DELAY", [], {"TAPGRID_SHOT_DELAY": "abc"},
+             "TAPGRID_SHOT_DELAY", "setup"),
+            ("a display that nothing serves", [], {"DISPLAY": free_display()},
+             "cannot reach the display", "cmake"),
+            ("a full disk", [full_disk], {}, "free some space", "cmake"),
+        ]
+        faults = []
+        for what, prepend, settings, says, not_run in refusals:
+            done = run([run_sh], env(*prepend, **settings), timeout=120)
+            if done.returncode == 0 or says not in done.stderr or not_run in called():
+                faults.append("%s: exit status %d, %r not said or %s ran:\n%s" %
+                              (what, done.returncode, says, not_run, called()))
+        check(not faults, "\n  ".join(["refusals:"] + faults))
+
+        done = run([run_sh], env(no_compositor), timeout=300)
         check(done.returncode != 0 and "the wine session did not start" in done.stderr,
               "run.sh did not fail on the session's start")
         found = left(work)
         check(not found, "left after run.sh failed:\n  " + "\n  ".join(found))
 
+        shutil.copy2(ends_at_once, launcher)
+        xvfb, display = own_display(work)
+        done = run([run_sh], env(DISPLAY=display), timeout=300)
+        check(done.returncode != 0 and "before its main window showed" in done.stderr,
+              "run.sh did not fail on a launcher that ended without its window")
+        xvfb.terminate()
+        xvfb.wait()
+        xvfb = None
+        shutil.copy2(hang_probe, launcher)
+
+        # Ended during its build.
+        for sig in (signal.SIGTERM, signal.SIGKILL):
+            status, text = interrupt([run_sh], env(TEST_HANG="--build --preset x64"), output,
+                                     "the build runs", sig)
+            name = signal.Signals(sig).name
+            if sig != signal.SIGKILL:
+                check(status == 128 + sig and "interrupted by %s" % name in text
+                      and "stopped the build of build/x64" in text,
+                      "run.sh did not end at %s during its build, saying so (exit status %s)"
+                      % (name, status))
+            found = left_after(work, 30)
+            check(not found, "left 30 s after run.sh got %s during its build:\n  " % name
+                  + "\n  ".join(found))
+            check(free(build_lock), "build/x64/build.lock held after %s" % name)
+
         # The launcher's output goes where run.sh's does: a file, which nobody waits on.
-        output = os.path.join(work, "run.sh output")
-        with open(output, "w") as out:
-            demo = subprocess.Popen([run_sh], env=environment(tools), start_new_session=True,
-                                    stdout=out, stderr=subprocess.STDOUT)
-        try:
-            wait_for_line(output, "hang_probe  runs", demo, 180)
-        finally:
-            demo.kill()   # run.sh alone, as `kill -9` does
-            demo.wait()
+        interrupt([run_sh], env(), output, "hang_probe  runs", signal.SIGKILL)
         found = left_after(work, 30)
         check(not found, "left 30 s after run.sh was killed:\n  " + "\n  ".join(found))
     except BaseException:
+        if xvfb:
+            xvfb.kill()
         clean_up(work, [session])
         raise
 
@@ -398,26 +553,270 @@ def case_test_sh_lock(source, work, build, i686):
     check(not found, "left after test.sh:\n  " + "\n  ".join(found))
 
 
+# A suite that records its calls and, when $TEST_HANG is "suites", runs until it is ended, with a
+# child in a process group of its own (as a test's programs may be).
+SUITE_STAND_IN = """echo "ctest $*" >> "$TEST_CALLS"
+if [ "${TEST_HANG:-}" = suites ]; then
+    "%s" -c "$CHILD" "the $2 suite runs" &
+    sleep 300
+fi
+exit 0""" % sys.executable
+# A user without root whose sudo wants a password.
+NOT_ROOT = {"id": 'case "$1" in -u) echo 1000 ;; *) exec /usr/bin/id "$@" ;; esac',
+            "sudo": 'echo "sudo: a password is required" >&2; exit 1'}
+
+
+def stand_ins(folder, commands):
+    for name, body in commands.items():
+        stand_in(folder, name, body)
+    return folder
+
+
+def case_test_sh_signals(source, work, build, i686):
+    """test.sh ends at SIGINT, SIGTERM and SIGHUP, to its process or to its process group, during
+    the builds and during the suites: it ends what runs (a build or suite that runs until ended,
+    with a child in a process group of its own), says so (with the i686 suite's report so far),
+    stops the sessions and exits with the signal's status. Killed outright it leaves nothing
+    running and no lock held, and a run right after goes through. The set-up step, the builds, the
+    suites, the session scripts and the runners are stand-ins."""
+    checkout = os.path.join(work, "checkout dir")
+    copy_scripts(source, checkout, "test.sh")
+    checkout_tools = os.path.join(checkout, "tools")
+    stand_in(checkout_tools, "setup.sh", "exit 0")
+    for name in ("wine-session.sh", "wine-session-i686.sh"):
+        stand_in(checkout_tools, name, 'echo "%s $1 $2" >> "$TEST_CALLS"' % name)
+    for tree in ("x64", "i686"):
+        stand_in(os.path.join(checkout, "build", tree), "wine-run.sh", "exit 0")
+    tools = stand_ins(os.path.join(work, "bin"), {"cmake": BUILD_STAND_IN,
+                                                   "ctest": SUITE_STAND_IN})
+    calls = os.path.join(work, "calls")
+    output = os.path.join(work, "test.sh output")
+    i686_log = os.path.join(checkout, "build", "i686", "ctest.log")
+    locks = [os.path.join(checkout, "build", "test.lock"),
+             os.path.join(checkout, "build", "x64", "build.lock")]
+    test_sh = os.path.join(checkout, "test.sh")
+
+    def env(hang=""):
+        with open(calls, "w"):
+            pass
+        e = environment(tools)
+        e.update(TEST_CALLS=calls, TEST_HANG=hang)
+        return e
+
+    builds, suites = ("--build --preset x64", "the build runs", "the build of build/x64"), \
+        ("suites", "the x64 suite runs", "the suites")
+    rows = [
+        # (during, signal, to whom)
+        (builds, signal.SIGINT, "process"),
+        (builds, signal.SIGTERM, "group"),
+        (builds, signal.SIGKILL, "process"),
+        (suites, signal.SIGHUP, "process"),
+        (suites, signal.SIGINT, "group"),
+        (suites, signal.SIGKILL, "process"),
+    ]
+    faults = []
+    for (hang, marker, step), sig, whom in rows:
+        name = signal.Signals(sig).name
+        also = [(i686_log, "the i686 suite runs")] if hang == "suites" else []
+        if os.path.exists(i686_log):
+            os.remove(i686_log)
+        status, text = interrupt([test_sh], env(hang), output, marker, sig, whom, also)
+        problems = []
+        found = left_after(work, 30)
+        if found:
+            problems.append("left 30 s after it:\n    " + "\n    ".join(found))
+        if not all(free(lock) for lock in locks):
+            problems.append("a lock is held")
+        if sig == signal.SIGKILL:
+            try:
+                again = run([test_sh], env(), timeout=60)
+                if again.returncode != 0:
+                    problems.append("the run right after failed")
+            except subprocess.TimeoutExpired:
+                problems.append("the run right after did not end within 60 s")
+        else:
+            with open(calls) as made:
+                stopped = "wine-session.sh stop build/x64" in made.read()
+            expected = ["interrupted by " + name, "stopped " + step]
+            if hang == "suites":
+                expected += ["the i686 suite, cut short", "the i686 suite runs"]
+            problems += ["exit status %s" % status] if status != 128 + sig else []
+            problems += ["did not say %r" % e for e in expected if e not in text]
+            problems += ["did not stop the sessions"] if hang == "suites" and not stopped else []
+        if problems:
+            faults.append("%s to its %s during %s: %s" % (name, whom, step, "; ".join(problems)))
+            clean_up(work, [])
+    check(not faults, "\n  ".join(["signals:"] + faults))
+
+
+def case_test_sh_checks(source, work, build, i686):
+    """test.sh says what it needs and cannot get before it builds anything: root or sudo without
+    a password (the i686 suite registers the emulator's handler), and room on the disk for a full
+    run. The user without root is a stand-in id whose sudo wants a password; the full disk a
+    stand-in df; the set-up step, the build and the x86_64 session script are stand-ins."""
+    checkout = os.path.join(work, "checkout dir")
+    copy_scripts(source, checkout, "test.sh")
+    calls = os.path.join(work, "calls")
+    stand_in(os.path.join(checkout, "tools"), "wine-session.sh", "exit 0")
+    stand_in(os.path.join(checkout, "tools"), "setup.sh", 'echo setup >> "$TEST_CALLS"')
+    tools = stand_ins(os.path.join(work, "bin"), {"cmake": BUILD_STAND_IN})
+    rows = [
+        # (what, stand-ins, what test.sh says)
+        ("a user without root whose sudo wants a password", NOT_ROOT, ["root", "sudo"]),
+        ("a full disk", {"df": FULL_DISK}, ["free some space"]),
+    ]
+    faults = []
+    for what, commands, says in rows:
+        with open(calls, "w"):
+            pass
+        env = environment(stand_ins(os.path.join(work, what), commands), tools)
+        env["TEST_CALLS"] = calls
+        try:
+            done = run([os.path.join(checkout, "test.sh")], env, timeout=120)
+        except subprocess.TimeoutExpired:
+            faults.append("%s: test.sh did not end within 120 s" % what)
+            clean_up(work, [])
+            continue
+        with open(calls) as made:
+            ran = made.read()
+        if done.returncode == 0 or not all(w in done.stderr for w in says) or "cmake" in ran:
+            faults.append("%s: exit status %d, %s not all said, or it built:\n%s" %
+                          (what, done.returncode, says, ran))
+    found = left(work)
+    check(not faults and not found,
+          "\n  ".join(["up-front checks:"] + faults + ["left: " + f for f in found]))
+
+
+def case_setup(source, work, build, i686):
+    """tools/setup.sh needs root only to install: as a user without root or sudo it goes through
+    when nothing is missing, and when something is it names what and that root or sudo without a
+    password is needed, before it asks apt for anything; as root it installs. dpkg-query, apt-get,
+    id and sudo are stand-ins."""
+    checkout = os.path.join(work, "checkout dir")
+    copy_scripts(source, checkout)
+    setup = os.path.join(checkout, "tools", "setup.sh")
+    calls = os.path.join(work, "calls")
+    apt = stand_ins(os.path.join(work, "apt"), {
+        "dpkg-query": 'for p; do :; done; [ "$p" = "$TEST_MISSING" ] && exit 1\n'
+                      'printf "install ok installed"',
+        "apt-get": 'echo "apt-get $*" >> "$TEST_CALLS"'})
+    user = stand_ins(os.path.join(work, "user"), NOT_ROOT)
+    root = stand_ins(os.path.join(work, "root"), {
+        "id": 'case "$1" in -u) echo 0 ;; *) exec /usr/bin/id "$@" ;; esac'})
+    rows = [
+        # (what, whose stand-ins, missing package, exit status 0, what it says, apt-get asked)
+        ("a user, nothing missing", user, "", True, [], False),
+        ("a user without sudo, xdotool missing", user, "xdotool", False,
+         ["xdotool", "root", "sudo"], False),
+        ("root, xdotool missing", root, "xdotool", True, [], True),
+    ]
+    faults = []
+    for what, who, missing, passes, says, asked in rows:
+        with open(calls, "w"):
+            pass
+        env = environment(who, apt)
+        env.update(TEST_CALLS=calls, TEST_MISSING=missing)
+        done = run([setup, "demo"], env, timeout=60)
+        with open(calls) as made:
+            apt_calls = made.read()
+        if (done.returncode == 0) != passes or not all(w in done.stderr for w in says) \
+                or ("install" in apt_calls and missing in apt_calls) != asked:
+            faults.append("%s: exit status %d, %s not all said, apt-get: %r" %
+                          (what, done.returncode, says, apt_calls))
+    check(not faults, "\n  ".join(["setup:"] + faults))
+
+
+def case_i686_handler(source, work, build, i686):
+    """Every i686 session shares one binfmt handler: the sessions of two trees with the same
+    qemu-i386 both use it, and when one stops, the other's programs go on running under that
+    emulator (its own, by content); a checkout whose qemu-i386 differs does not start a session
+    while the handler is in use, and says why. Its qemu-i386 is the same program with a byte
+    more."""
+    programs = os.path.join(i686 or "", "bin")
+    exit_code_of = os.path.join(i686 or "", "tools", "exit_code_of.exe")
+    qemu = os.path.join(source, ".tools", "qemu-i386")
+    if not (i686 and os.path.exists(exit_code_of) and
+            os.path.exists(os.path.join(programs, "hang_probe.exe")) and os.path.exists(qemu)):
+        raise Skipped("the i686 tree %s is not built or %s is missing" % (i686, qemu))
+    ours, theirs = os.path.join(work, "checkout dir"), os.path.join(work, "other checkout")
+    for checkout in (ours, theirs):
+        copy_scripts(source, checkout)
+        os.makedirs(os.path.join(checkout, ".tools"))
+    os.link(qemu, os.path.join(ours, ".tools", "qemu-i386"))
+    shutil.copy2(qemu, os.path.join(theirs, ".tools", "qemu-i386"))
+    with open(os.path.join(theirs, ".tools", "qemu-i386"), "ab") as longer:
+        longer.write(b"\0")
+    script, other_script = [os.path.join(c, "tools", "wine-session-i686.sh")
+                            for c in (ours, theirs)]
+    first, second, other = [os.path.join(c, "build", name) for c, name in
+                            ((ours, "first tree"), (ours, "second tree"), (theirs, "tree"))]
+    sessions = [(script, first), (script, second), (other_script, other)]
+    env = environment(arch="i686")
+    token = "hangprobe-" + hashlib.sha1(work.encode()).hexdigest()[:12]
+    output = os.path.join(work, "hang_probe output")
+    try:
+        for tree in (first, second):
+            check(run([script, "start", tree], env, timeout=300).returncode == 0,
+                  "the session of %s did not start" % tree)
+        done = run([other_script, "start", other], env, timeout=300)
+        check(done.returncode != 0 and "qemu-i386" in done.stderr,
+              "a checkout with another qemu-i386 started a session while the handler was in use")
+        check(run([script, "stop", first], env).returncode == 0, "the first stop failed")
+
+        session_env = dict(env)
+        words = subprocess.run([script, "env", second], env=env, capture_output=True,
+                               text=True).stdout
+        for word in re.findall(r"(\w+)='([^']*)'", words):
+            session_env[word[0]] = word[1]
+        probe = "Z:" + os.path.join(programs, "hang_probe.exe").replace("/", "\\")
+        with open(output, "w") as out:
+            hanging = subprocess.Popen(
+                ["setarch", os.uname().machine, "-R", "/usr/lib/wine/wine64", exit_code_of,
+                 probe, token], env=session_env, stdout=out, stderr=subprocess.STDOUT)
+        try:
+            wait_for_line(output, "hang_probe %s runs" % token, hanging, 120)
+            emulators = set()
+            for pid, line in processes():
+                if token in line.split():
+                    try:
+                        with open("/proc/%d/exe" % pid, "rb") as exe:
+                            emulators.add(hashlib.sha256(exe.read()).hexdigest())
+                    except OSError:
+                        pass
+            with open(qemu, "rb") as own:
+                check(hashlib.sha256(own.read()).hexdigest() in emulators,
+                      "the second tree's program does not run under its checkout's qemu-i386")
+        finally:
+            hanging.kill()
+            hanging.wait()
+        check(run([script, "stop", second], env).returncode == 0, "the second stop failed")
+        found = left_after(work, 30)
+        check(not found, "left after the stops:\n  " + "\n  ".join(found))
+        check(not handler_left_unused(), "the shared i386 handler was left with no session")
+    except BaseException:
+        clean_up(work, sessions)
+        raise
+
+
 def case_ctest_run(source, work, build, arch):
     """A plain ctest run of a small tree whose tests run through the runner: the session that it
     starts on demand ends with the run, also when a test timed out (with the program that test
     ran, and under the i686 runner that program's child, before the run goes on), and when the
-    run is interrupted as Ctrl-C does. Under i686 the session's binfmt handler goes with it."""
+    run is interrupted as Ctrl-C does. Under i686 the session stops using the shared handler."""
     tree = os.path.join(work, "tree dir")
     os.makedirs(tree, exist_ok=True)
     configure = ["cmake", "-S", os.path.join(HERE, "ctest_run"), "-B", tree,
                  "-DTAPGRID_SOURCE=" + source, "-DARCH=" + arch,
                  "-DPROGRAMS=" + os.path.join(build, "bin"),
                  "-DCHECK=%s;%s" % (sys.executable, os.path.abspath(__file__))]
-    handlers = []
     sessions = [(os.path.join(source, "tools", "wine-session.sh"), tree)]
     if arch == "i686":
         configure.append("-DEXIT_CODE_OF=" + os.path.join(build, "tools", "exit_code_of.exe"))
-        handlers = [handler(tree)]
         sessions = [(os.path.join(source, "tools", "wine-session-i686.sh"), tree)]
+    env = environment(arch=arch)
     try:
         check(run(configure).returncode == 0, "the small tree did not configure")
-        done = run(["ctest", "--test-dir", tree, "--output-on-failure"], environment())
+        done = run(["ctest", "--test-dir", tree, "--output-on-failure"], env)
         results = {}
         for line in done.stdout.splitlines():
             for name in ("probe", "hang", "hang_ended", "wine.session_end"):
@@ -431,27 +830,30 @@ def case_ctest_run(source, work, build, arch):
               "the timed-out test's programs outlived it: %s" % results.get("hang_ended"))
         check(results.get("wine.session_end") == "Passed",
               "wine.session_end: %s" % results.get("wine.session_end"))
-        found = left(work, handlers)
+        found = left(work)
         check(not found, "left after the ctest run:\n  " + "\n  ".join(found))
 
         # Interrupted while its program runs, as a terminal's Ctrl-C interrupts ctest and its
-        # tests (one process group).
+        # tests (one process group). The probe starts the session first: on a busy machine a
+        # start and the program's own would not fit in the hanging test's time limit.
         output = os.path.join(work, "ctest output")
         with open(output, "w") as out:
-            interrupted = subprocess.Popen(["ctest", "--test-dir", tree, "-R", "^hang$", "-V"],
-                                           env=environment(), start_new_session=True,
+            interrupted = subprocess.Popen(["ctest", "--test-dir", tree, "-R", "^(probe|hang)$",
+                                            "-V"], env=env, start_new_session=True,
                                            stdout=out, stderr=subprocess.STDOUT)
         try:
-            wait_for_line(output, "hang_probe hangprobe-", interrupted, 60)
+            wait_for_line(output, "hang_probe hangprobe-", interrupted, 120)
         finally:
-            os.killpg(interrupted.pid, signal.SIGINT)
+            if interrupted.poll() is None:
+                os.killpg(interrupted.pid, signal.SIGINT)
             interrupted.wait()
         check(interrupted.returncode == -signal.SIGINT,
               "ctest was not interrupted (exit status %s)" % interrupted.returncode)
-        found = left_after(work, 30, handlers)
+        found = left_after(work, 30)
         check(not found, "left 30 s after ctest was interrupted:\n  " + "\n  ".join(found))
+        check(not handler_left_unused(), "the shared i386 handler was left with no session")
     except BaseException:
-        clean_up(work, sessions, handlers)
+        clean_up(work, sessions)
         raise
 
 
@@ -459,8 +861,10 @@ def wait_for_line(path, text, process, seconds):
     """Waits until the file that a process writes holds the text."""
     end = time.monotonic() + seconds
     while True:
-        with open(path, errors="replace") as written:
-            seen = written.read()
+        seen = ""
+        if os.path.exists(path):
+            with open(path, errors="replace") as written:
+                seen = written.read()
         if text in seen:
             return
         check(process.poll() is None and time.monotonic() < end,
@@ -501,6 +905,10 @@ CASES = {
     "screen_paths": case_screen_paths,
     "run_sh": case_run_sh,
     "test_sh_lock": case_test_sh_lock,
+    "test_sh_signals": case_test_sh_signals,
+    "test_sh_checks": case_test_sh_checks,
+    "setup": case_setup,
+    "i686_handler": case_i686_handler,
     "ctest_run_x64": case_ctest_run_x64,
     "ctest_run_i686": case_ctest_run_i686,
 }
@@ -513,16 +921,24 @@ def main(argv):
         print(__doc__, file=sys.stderr)
         return 2
     case, source, work = argv[1], os.path.abspath(argv[2]), os.path.abspath(argv[3])
-    os.makedirs(work, exist_ok=True)
+    fresh(work)
     build, i686 = ([os.path.abspath(b) for b in argv[4:6]] + [None, None])[:2]
+    for arch, tree in (("x64", build), ("i686", i686)):
+        if tree:
+            TEMPLATES[arch] = os.path.join(tree, "wine", "prefix")
     try:
         CASES[case](source, work, build, i686)
     except Skipped as skipped:
+        shutil.rmtree(work, ignore_errors=True)
         print("skipped: %s" % skipped)
         return SKIP
-    except Failure as failure:
-        print("FAILED: %s" % failure, file=sys.stderr)
+    except BaseException as failure:
+        what = failure if isinstance(failure, Failure) else repr(failure)
+        print("FAILED: %s\n(its folder is kept for a look: %s)" % (what, work), file=sys.stderr)
+        if not isinstance(failure, Failure):
+            raise
         return 1
+    shutil.rmtree(work, ignore_errors=True)
     print("passed")
     return 0
 
