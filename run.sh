@@ -70,18 +70,6 @@ step() {
     return $status
 }
 
-# Free space for the demo, counting what build/ holds already.
-enough_disk() {
-    local free_kb held_kb need_kb
-    free_kb=$(df -Pk . | awk 'NR == 2 { print $4 }')
-    held_kb=$(du -sk build 2>/dev/null | cut -f1)
-    need_kb=$((demo_gb * 1024 * 1024 - ${held_kb:-0}))
-    [ "${free_kb:-0}" -ge "$need_kb" ] && return 0
-    fail "the demo needs about $demo_gb GB in build/ ($((${held_kb:-0} / 1024)) MB there now)" \
-         "and $((free_kb / 1024)) MB are free on $(df -P . | awk 'NR == 2 { print $6 }');" \
-         "free some space first"
-}
-
 # A visible window named like the launcher's main window (and the sample's) with that size.
 window_shows() {
     local w
@@ -130,7 +118,7 @@ if [ -n "${DISPLAY:-}" ] && ! xdotool getdisplaygeometry >/dev/null 2>&1; then
     fail "cannot reach the display $DISPLAY (DISPLAY); start its X server, or run without" \
          "DISPLAY for a screenshot under an X server of the demo's own"
 fi
-enough_disk
+tools/enough-disk.sh "$demo_gb" "run.sh: the demo" || exit 1
 say "building the launcher, the sample application and the sample skin (build/x64)"
 # test.sh may build the same tree at the same time: one build of it at a time.
 step "configuring build/x64" flock -o build/x64/build.lock cmake --preset x64 >/dev/null \

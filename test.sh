@@ -19,7 +19,7 @@ main() {
     tools/wine-session-i686.sh check \
         || fail "run it as root or with sudo that asks for no password (run.sh needs root only" \
                 "to install what is missing)"
-    enough_disk
+    tools/enough-disk.sh "$full_run_gb" "test.sh: a full run" || exit 1
     step "the setup step (tools/setup.sh)" tools/setup.sh || exit 1
     jobs=$(nproc)
     began=$SECONDS
@@ -62,17 +62,6 @@ main() {
 
 took() { say "$1 took $((SECONDS - began)) s"; began=$SECONDS; }
 
-# Free space for a full run, counting what build/ holds already.
-enough_disk() {
-    local free_kb held_kb need_kb
-    free_kb=$(df -Pk . | awk 'NR == 2 { print $4 }')
-    held_kb=$(du -sk build 2>/dev/null | cut -f1)
-    need_kb=$((full_run_gb * 1024 * 1024 - ${held_kb:-0}))
-    [ "${free_kb:-0}" -ge "$need_kb" ] && return 0
-    fail "a full run needs about $full_run_gb GB in build/ ($((${held_kb:-0} / 1024)) MB there" \
-         "now) and $((free_kb / 1024)) MB are free on $(df -P . | awk 'NR == 2 { print $6 }');" \
-         "free some space first"
-}
 
 # What runs now: a step through tools/owned.sh (its pid) or a session's start, and its name.
 step_pid= doing= i686_suite= x64_suite= sessions= cut=
