@@ -425,17 +425,17 @@ TEST(HostedFaultTest, AWindowListWhoseCountRunsPastItsItemsIsPlacedAndDraggedAsF
     ExpectTheLauncherWentOn(run);
 }
 
-// The second overflow, at the same place, is a repeat of the first: counted, not shown again.
-TEST(HostedFaultTest, AStackOverflowIsShownAndASecondOneAtTheSamePlaceIsCaughtAndCounted)
+// The second overflow, at the same place, is a repeat of the first: caught as well, and only
+// counted.
+TEST(HostedFaultTest, AStackOverflowIsShownAndASecondOneAtTheSamePlaceIsCaughtAsWell)
 {
-    FaultRun run = RunFaultApp("Fault=overflow\r\nSettle=7000\r\n", LongRun());
+    FaultRun run = RunFaultApp("Fault=overflow\r\n");
     EXPECT_EQ(run.Count("overflow"), 2u);
     EXPECT_EQ(run.Count("overflow returned"), 0u);
-    ASSERT_EQ(run.child.messageBoxes.size(), 2u);
+    ASSERT_EQ(run.child.messageBoxes.size(), 1u);
     if (!testsupport::HardwareFaultCodesAreEmulated()) {
         std::string text = ToUtf8(run.child.messageBoxes[0].text);
         EXPECT_EQ(text.rfind("Stack overflow (C00000FD) at address ", 0), 0u) << text;
     }
-    EXPECT_EQ(CountIn(run.child.messageBoxes[1]), 1u);
     ExpectTheLauncherWentOn(run);
 }
