@@ -125,6 +125,12 @@ def left_after(path, seconds):
         time.sleep(0.3)
 
 
+def check_nothing_left(path, after):
+    """Fails naming what of ours is left under path 30 s after what after says."""
+    found = left_after(path, 30)
+    check(not found, "left 30 s after %s:\n  " % after + "\n  ".join(found))
+
+
 def handler_left_unused():
     """Whether the shared i386 handler is registered while no session uses it (looked at under
     the lock that its registration and removal take)."""
@@ -513,15 +519,12 @@ def case_run_sh(source, work, build, i686):
                       and "stopped the build of build/x64" in text,
                       "run.sh did not end at %s during its build, saying so (exit status %s)"
                       % (name, status))
-            found = left_after(work, 30)
-            check(not found, "left 30 s after run.sh got %s during its build:\n  " % name
-                  + "\n  ".join(found))
+            check_nothing_left(work, "run.sh got %s during its build" % name)
             check(free(build_lock), "build/x64/build.lock held after %s" % name)
 
         # The launcher's output goes where run.sh's does: a file, which nobody waits on.
         interrupt([run_sh], env(), output, "hang_probe  runs", signal.SIGKILL)
-        found = left_after(work, 30)
-        check(not found, "left 30 s after run.sh was killed:\n  " + "\n  ".join(found))
+        check_nothing_left(work, "run.sh was killed")
     except BaseException:
         if xvfb:
             xvfb.kill()
@@ -790,8 +793,7 @@ def case_i686_handler(source, work, build, i686):
             hanging.kill()
             hanging.wait()
         check(run([script, "stop", second], env).returncode == 0, "the second stop failed")
-        found = left_after(work, 30)
-        check(not found, "left after the stops:\n  " + "\n  ".join(found))
+        check_nothing_left(work, "the stops")
         check(not handler_left_unused(), "the shared i386 handler was left with no session")
     except BaseException:
         clean_up(work, sessions)
@@ -849,8 +851,7 @@ def case_ctest_run(source, work, build, arch):
             interrupted.wait()
         check(interrupted.returncode == -signal.SIGINT,
               "ctest was not interrupted (exit status %s)" % interrupted.returncode)
-        found = left_after(work, 30)
-        check(not found, "left 30 s after ctest was interrupted:\n  " + "\n  ".join(found))
+        check_nothing_left(work, "ctest was interrupted")
         check(not handler_left_unused(), "the shared i386 handler was left with no session")
     except BaseException:
         clean_up(work, sessions)
