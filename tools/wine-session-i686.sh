@@ -136,12 +136,7 @@ case $action in
     env) exec "$session" env "$build" ;;
     start|ensure|stop)
         # A stop ends a start of this session under way (see wine-session.sh).
-        if [ "$action" = stop ] && { read -r pid who < "$state/i686-starting"; } 2>/dev/null \
-           && { [ -z "$owner" ] || [ "$who" = "$owner" ]; } \
-           && tr '\0' ' ' < "/proc/$pid/cmdline" 2>/dev/null \
-              | grep -qF -e " _start $build " -e " _ensure $build "; then
-            kill -TERM "$pid" 2>/dev/null
-        fi
+        [ "$action" = stop ] && "$session" _end_start "$build" "$owner" i686-starting
         # In a session of its own: a Ctrl-C in the terminal does not cut a start or stop short,
         # and a stop waits on the lock until a start under way has finished.
         exec setsid -w flock -o "$state/i686.lock" "$0" "_$action" "$build" "$owner"

@@ -184,9 +184,9 @@ stop_session() {
     rm -f "$state/session" "$state/owner" "$state/watcher.pid" "$state/starting"
 }
 
-# Ends a start under way that a file names ("<pid> <owner>", written by the start): of any owner,
-# or of the owner given. What it started is then the stop's to end (it waits on the lock until the
-# start is gone).
+# Ends a start under way that a file of the session's names ("<pid> <owner>", written by the
+# start; the i686 session keeps one of its own): of any owner, or of the owner given. What it
+# started is then the stop's to end (it waits on the lock until the start is gone).
 end_start() {
     local pid who i
     { read -r pid who < "$1"; } 2>/dev/null || return 0
@@ -220,6 +220,7 @@ case $action in
         export WINE_SESSION_STOPPER=$stopper
         exec setsid -w flock -o "$state/lock" "$0" "_$action" "$build" "$owner"
         ;;
+    _end_start) end_start "$state/${4:?record}" ;;
     _start|_ensure)
         # The servers started here outlive the caller: they keep none of its descriptors beyond
         # stdio (a test that starts the session on demand would otherwise leave ctest's pipes
