@@ -10,7 +10,9 @@
 using MessageBoxHandler =
     std::function<int(HWND owner, const std::wstring& text, const std::wstring& caption, UINT flags)>;
 
-// Through the installed handler; MessageBoxW when none is installed.
+// Through the installed handler; MessageBoxW when none is installed. Either way the box is up
+// for the application (ModalLoopGuard) until it closes. A box that a fault took down answers 0;
+// the fault is counted by the application object.
 int ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT flags);
 
 // Installs handler (an empty one restores MessageBoxW) and answers the one it replaces.

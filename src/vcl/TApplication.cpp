@@ -1,6 +1,7 @@
 // The message loop, form creation, the exception box.
 #include "vcl/TApplication.h"
 
+#include <cwchar>
 #include <exception>
 #include <memory>
 #include <vector>
@@ -36,14 +37,7 @@ bool BoxUp()
     return ModalLoopGuard::Depth() > 0;
 }
 
-// A fault repeats when it has the same code at the same address.
-std::wstring FaultKey(const OsFault& fault)
-{
-    return L"fault " + std::to_wstring(fault.Code) + L" " +
-           std::to_wstring(reinterpret_cast<ULONG_PTR>(fault.Address));
-}
-
-std::wstring CountText(unsigned count)
+std::wstring CountText(ULONGLONG count)
 {
     return std::to_wstring(count) + (count == 1 ? L" more exception occurred and was not shown."
                                                 : L" more exceptions occurred and were not shown.");
@@ -175,6 +169,11 @@ void TApplication::HandleMessage()
 void TApplication::DispatchGuarded(const MSG& msg)
 {
     RunGuarded([&msg] {
+        HWND root = GetAncestor(msg.hwnd, GA_ROOT);
+        wchar_t name[16] = {};
+        if (root && GetClassNameW(root, name, 16) && std::wcscmp(name, L"#32770") == 0 &&
+            IsDialogMessageW(root, const_cast<MSG*>(&msg)))
+            return;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     });
@@ -257,13 +256,13 @@ void TApplication::HandleException(TObject*)
         try {
             throw;
         } catch (Exception& exception) {
-            Report(exception, L"exception " + exception.Message);
+            Report(exception);
         } catch (std::exception& exception) {
             Exception shown(FromAnsi(exception.what()));
-            Report(shown, L"exception " + shown.Message);
+            Report(shown);
         } catch (...) {
             Exception shown(L"");
-            Report(shown, L"exception ");
+            Report(shown);
         }
     } catch (...) {
         // showing failed as well: nothing more can be done for it here
@@ -275,27 +274,28 @@ void TApplication::HandleFault(const OsFault& fault)
     CancelCapture();
     try {
         Exception shown(DescribeOsFault(fault));
-        Report(shown, FaultKey(fault));
+        Report(shown);
     } catch (...) {
         // as above
     }
 }
 
-void TApplication::Report(Exception& exception, const std::wstring& key)
+void TApplication::Report(Exception& exception)
 {
     ShowDueCount();   // what was counted before comes first
-    if (!m_throttle.Admit(key, BoxUp(), GetTickCount64()))
-        return;
-    ShowException(&exception);
-    m_throttle.Closed(GetTickCount64());
+    if (m_throttle.Admit(BoxUp(), GetTickCount64()))
+        ShowException(&exception);
 }
 
 void TApplication::ShowDueCount()
 {
     if (!m_throttle.DueAt())
         return;
-    if (unsigned due = m_throttle.TakeDue(BoxUp(), GetTickCount64())) {
+    if (ULONGLONG due = m_throttle.TakeDue(BoxUp(), GetTickCount64()))
         ShowMessageBox(GetActiveWindow(), CountText(due), GetTitle(), MB_OK | MB_ICONSTOP);
-        m_throttle.Closed(GetTickCount64());
-    }
+}
+
+void TApplication::BoxClosed()
+{
+    m_throttle.Closed(GetTickCount64());
 }

@@ -68,8 +68,9 @@ public:
     // elsewhere, OnMessage, translation, dispatch into any window procedure); a fault abandons
     // the rest of the turn.
     void HandleMessage();
-    // Translates and dispatches msg as a turn does, under the guard, with what it raises shown
-    // or counted.
+    // Handles msg as a dialog's loop does (for a window in a dialog, the dialog's own handling
+    // of it, IsDialogMessage on the dialog; else, or where that declines it, translation and
+    // dispatch), under the guard, with what it raises shown or counted.
     void DispatchGuarded(const MSG& msg);
     // Ends the loop (a quit message).
     void Terminate();
@@ -83,9 +84,11 @@ public:
     // To be called inside a catch block: shows the exception being handled in the exception
     // box, or counts it (see ExceptionThrottle), after a mouse capture is cancelled.
     void HandleException(TObject* sender);
-    // The same for an OS exception that a guard caught; a repeat is the same code at the same
-    // address.
+    // The same for an OS exception that a guard caught.
     void HandleFault(const OsFault& fault);
+    // One of the application's boxes (any message box of the program's) was closed, or went
+    // with the frames a fault abandoned: the quiet spell begins.
+    void BoxClosed();
 
     TMessageEvent OnMessage;
     TIdleEvent OnIdle;
@@ -99,8 +102,8 @@ private:
     void Idle();
     // WaitMessage, but no longer than until the counted exceptions fall due.
     void Wait();
-    // Shows exception, or counts it; key tells a repeat.
-    void Report(Exception& exception, const std::wstring& key);
+    // Shows exception, or counts it.
+    void Report(Exception& exception);
     // Shows the number of the exceptions counted when it is due.
     void ShowDueCount();
     // Runs work under the guard; a C++ exception or a fault that leaves it is shown.

@@ -12,14 +12,22 @@
 //                                   that, while the launcher's box is up, opens a box of its
 //                                   own (caption "FaultApp", Yes, No and Cancel) on which it
 //                                   presses Key
+//         modeless                  in the dialog procedure of a modeless dialog of its own, for
+//                                   three messages posted to the dialog that the launcher's box
+//                                   dispatches (the box comes from a raise in its idle function)
+//         image                     in its window procedure, for three messages posted to its
+//                                   window that the launcher's box dispatches: a box that reports
+//                                   no exception, for a background request while the launcher
+//                                   lacks its left side image
 //         overflow                  a stack overflow in its idle function, at two idle calls
 //         status                    none of its own: its window asks for a status whose text
 //                                   has no terminator before an unreadable page
 //         list                      none of its own: its window list has Count 0xFFFFFFFF and
 //                                   two items before an unreadable page; it drags the host's
 //                                   background by (30, 20) with posted mouse messages
-//   Kind=custom|write               RaiseException 0xE0001234 (non-continuable), or a write to
-//                                   address 0x10
+//   Kind=custom|write|changing      RaiseException 0xE0001234 (non-continuable), a write to
+//                                   address 0x10, or RaiseException with a code one higher at
+//                                   every raise (0xE0001234, 0xE0001235 ...)
 //   LoadCode=0x20006                the load command that raises (Fault=load)
 //   DestroyRequests=1               its window asks for status, background and size in its
 //                                   WM_DESTROY
@@ -30,13 +38,15 @@
 //                                   presses that did nothing it answers the box No itself
 //   Settle=7000                     once the plan ran its course, it closes the host only after
 //                                   no box has been up for that long (a box still due comes first)
-//   CloseButton=1                   once a box has come and gone, it clicks the host's close
+//   CloseButton=N                   once N boxes have come and gone, it clicks the host's close
 //                                   button instead of asking the host to close
 // It logs to "FaultLog.txt" beside it, one "event key=value ..." line each. At its first idle
 // call it starts its plan (and a 50 ms timer of its own, so that the host's loop keeps going
 // idle); at the first idle call after the plan has run its course, or at once without a fault,
 // it asks the host for its size and then to close (WM_USER+1). At every tick of its timer it
-// counts the boxes (dialogs) its thread has; the close line reports the most it saw.
+// counts the boxes (dialogs but its own) its thread has; it logs "box state=up" and
+// "box state=gone" with the tick's time (at=, milliseconds) when that number leaves or returns
+// to 0, and the close line reports the most it saw.
 #include <windows.h>
 
 #include <algorithm>
@@ -90,6 +100,8 @@ constexpr UINT RaiseTrigger = WM_APP + 6;    // the window procedure raises on i
 constexpr UINT StatusTrigger = WM_APP + 7;   // the window procedure asks for a broken status
 constexpr UINT DragDone = WM_APP + 8;        // comes after the posted drag
 constexpr UINT DialogTrigger = WM_APP + 9;   // the window procedure opens its own box
+constexpr UINT ModelessTrigger = WM_APP + 10;   // the modeless dialog's procedure raises on it
+constexpr int BoxedRaises = 3;                  // raises of the modeless and image plans
 constexpr UINT_PTR TickTimer = 1;
 constexpr UINT_PTR KeyTimer = 2;
 constexpr DWORD CustomCode = 0xE0001234;
@@ -97,6 +109,7 @@ constexpr DWORD CustomCode = 0xE0001234;
 struct Plan {
     std::wstring fault;
     bool write = false;
+    bool changing = false;
     uint32_t loadCode = 0x20006;
     bool destroyRequests = false;
     bool nullItems = false;
@@ -104,7 +117,7 @@ struct Plan {
     DWORD faultFor = 0;
     UINT key = VK_RETURN;
     DWORD settle = 0;
-    bool closeButton = false;
+    int closeButton = 0;
 };
 
 HMODULE g_module = nullptr;
@@ -128,6 +141,10 @@ ULONGLONG g_doneSeenAt = 0;    // when the idle function first found the plan do
 ULONGLONG g_lastBoxSeen = 0;   // the last tick that found a box up
 bool g_boxSeen = false;
 int g_maxBoxes = 0;
+int g_boxesGone = 0;
+int g_lastBoxes = 0;
+int g_raises = 0;
+HWND g_modeless = nullptr;
 bool g_clicked = false;
 int g_presses = 0;
 int* volatile g_address0x10 = reinterpret_cast<int*>(uintptr_t(0x10));
@@ -168,6 +185,7 @@ void ReadPlan()
     g_plan.fault = text;
     GetPrivateProfileStringW(L"FaultApp", L"Kind", L"custom", text, 64, file.c_str());
     g_plan.write = std::wcscmp(text, L"write") == 0;
+    g_plan.changing = std::wcscmp(text, L"changing") == 0;
     GetPrivateProfileStringW(L"FaultApp", L"LoadCode", L"0x20006", text, 64, file.c_str());
     g_plan.loadCode = static_cast<uint32_t>(std::wcstoul(text, nullptr, 0));
     g_plan.destroyRequests = GetPrivateProfileIntW(L"FaultApp", L"DestroyRequests", 0,
@@ -178,19 +196,24 @@ void ReadPlan()
     GetPrivateProfileStringW(L"FaultApp", L"Key", L"enter", text, 64, file.c_str());
     g_plan.key = std::wcscmp(text, L"escape") == 0 ? VK_ESCAPE : VK_RETURN;
     g_plan.settle = GetPrivateProfileIntW(L"FaultApp", L"Settle", 0, file.c_str());
-    g_plan.closeButton = GetPrivateProfileIntW(L"FaultApp", L"CloseButton", 0, file.c_str()) != 0;
+    g_plan.closeButton = GetPrivateProfileIntW(L"FaultApp", L"CloseButton", 0, file.c_str());
 }
+
+int BoxesUp();
 
 // Does not come back: the host abandons this frame.
 void Raise(const char* where)
 {
     g_raised = true;
-    Log(std::string("raise at=") + where);
+    const DWORD code = CustomCode + (g_plan.changing ? DWORD(g_raises) : 0);
+    ++g_raises;
+    Log(std::string("raise at=") + where + " code=" + Hex(code) +
+        " boxes=" + std::to_string(BoxesUp()));
     if (g_plan.write)
         *g_address0x10 = 1;
     else
-        RaiseException(CustomCode, EXCEPTION_NONCONTINUABLE, 0, nullptr);
-    Log("raise returned");
+        RaiseException(code, EXCEPTION_NONCONTINUABLE, 0, nullptr);
+    Log("returned from=raise");
 }
 
 bool IsDialog(HWND window)
@@ -202,12 +225,12 @@ bool IsDialog(HWND window)
 
 BOOL CALLBACK CountDialog(HWND window, LPARAM count)
 {
-    if (IsDialog(window))
+    if (IsDialog(window) && window != g_modeless)
         ++*reinterpret_cast<int*>(count);
     return TRUE;
 }
 
-// The boxes (dialogs) of this thread now.
+// The boxes (dialogs but its own modeless one) of this thread now.
 int BoxesUp()
 {
     int boxes = 0;
@@ -335,7 +358,7 @@ void Overflow()
     Log("overflow n=" + std::to_string(g_overflows));
     g_done = g_overflows == 2;
     Recurse(0);
-    Log("overflow returned");
+    Log("returned from=overflow");
 }
 
 // The host's answer to a request after everything, its main window's state and the boxes
@@ -394,17 +417,24 @@ void ClickHostButton(POINT inside)
     PostMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
 }
 
-// Every tick: the boxes up now; the timer plan's fault; the close button once a box came and went.
+// Every tick: the boxes up now; the timer plan's fault; the close button once boxes came and went.
 void Tick()
 {
     const int boxes = BoxesUp();
+    const ULONGLONG now = GetTickCount64();
     if (boxes > g_maxBoxes)
         g_maxBoxes = boxes;
     if (boxes > 0) {
         g_boxSeen = true;
-        g_lastBoxSeen = GetTickCount64();
+        g_lastBoxSeen = now;
     }
-    if (g_plan.closeButton && g_boxSeen && boxes == 0 && !g_clicked) {
+    if ((boxes > 0) != (g_lastBoxes > 0)) {
+        Log(std::string("box state=") + (boxes > 0 ? "up" : "gone") + " at=" + std::to_string(now));
+        if (boxes == 0)
+            ++g_boxesGone;
+    }
+    g_lastBoxes = boxes;
+    if (g_plan.closeButton && g_boxesGone >= g_plan.closeButton && boxes == 0 && !g_clicked) {
         g_clicked = true;
         ClickHostButton({995, 12});
     }
@@ -450,7 +480,8 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         AskOnDestroy();
     if (message == RaiseTrigger) {
         Log(std::string("window message=raise inSend=") + std::to_string(InSendMessage() != 0));
-        g_done = g_plan.fault != L"sent";   // the sent one is done when the sender ended
+        // the sent one is done when the sender ended, the image plan's after its request
+        g_done = g_plan.fault != L"sent" && g_plan.fault != L"image";
         Raise("window");
     }
     if (message == StatusTrigger)
@@ -464,6 +495,41 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     if (message == WM_TIMER && wParam == KeyTimer)
         PressKeyOnOwnBox();
     return DefWindowProcW(window, message, wParam, lParam);
+}
+
+INT_PTR CALLBACK ModelessProc(HWND, UINT message, WPARAM, LPARAM)
+{
+    if (message == ModelessTrigger) {
+        g_done = g_raises == BoxedRaises;   // the idle function's raise came first
+        Raise("modeless");
+    }
+    return FALSE;
+}
+
+// An invisible dialog of its own, made from a template in memory: no controls, no caption.
+HWND CreateModelessDialog()
+{
+    alignas(4) WORD words[16] = {};   // the template, then no menu, the dialog class, no title
+    auto* dialog = reinterpret_cast<DLGTEMPLATE*>(words);
+    dialog->style = WS_POPUP;
+    dialog->cx = 100;
+    dialog->cy = 50;
+    return CreateDialogIndirectParamW(g_module, dialog, g_host, ModelessProc, 0);
+}
+
+// A background request while the launcher has no left side image: its box comes up.
+void RequestBackground()
+{
+    struct {
+        int32_t width;
+        int32_t height;
+        HBITMAP bitmap;
+    } background = {600, 400, nullptr};
+    int32_t result = g_callback(0x10018, &background);
+    Log("background result=" + std::to_string(result));
+    if (background.bitmap)
+        DeleteObject(background.bitmap);
+    g_done = true;
 }
 
 void CreateAppWindow(HWND host)
@@ -518,6 +584,16 @@ void StartPlan()
     } else if (fault == L"dialog") {
         PostMessageW(g_window, DialogTrigger, 0, 0);   // dispatched by the box's loop
         Raise("idle");
+    } else if (fault == L"modeless") {
+        g_modeless = CreateModelessDialog();
+        Log("modeless made=" + std::to_string(g_modeless != nullptr));
+        for (int i = 0; i < BoxedRaises; ++i)
+            PostMessageW(g_modeless, ModelessTrigger, 0, 0);   // dispatched by the box's loop
+        Raise("idle");
+    } else if (fault == L"image") {
+        for (int i = 0; i < BoxedRaises; ++i)
+            PostMessageW(g_window, RaiseTrigger, 0, 0);   // dispatched by the box's loop
+        RequestBackground();
     } else if (fault == L"overflow") {
         Overflow();
     } else if (fault == L"status") {

@@ -519,7 +519,7 @@ TEST(OsExceptionGuardTest, AFaultThatAbandonsABoxsGuardTakesTheBoxAndItsHookAlon
     int depthInside = -1;
     bool hookedInside = false;
     auto abandoned = [&]() noexcept {
-        ModalLoopGuard guard;
+        ModalLoopGuard guard(nullptr);
         depthInside = ModalLoopGuard::Depth();
         hookedInside = CallMsgFilterW(&msg, MSGF_DIALOGBOX) != 0;
         WriteTo0x10();

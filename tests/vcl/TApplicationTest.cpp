@@ -46,6 +46,7 @@ public:
             throw Exception(L"Handler failed");
         if (m.Msg == WM_RAISE)
             RaiseException(CustomCode, 0, 0, nullptr);
+
         if (m.Msg == WM_THROW_THEN_RAISE) {
             PostMessageW(GetHandle(), WM_RAISE, 0, 0);
             throw Exception(L"Handler failed");
@@ -166,7 +167,7 @@ TEST_F(ApplicationFixture, OnIdleRunsOnceTheQueueIsEmptyAndThenTheLoopWaits)
     EXPECT_EQ(spy.idlesWhenLateMessageCame, 1);
 }
 
-TEST_F(ApplicationFixture, AnExceptionFromAHandlerIsShownOnceAndTheLoopGoesOn)
+TEST_F(ApplicationFixture, AnExceptionFromAHandlerIsShownAndTheLoopGoesOn)
 {
     std::vector<std::wstring> boxes;
     ScopedMessageBoxHandler stub([&](HWND, const std::wstring& text, const std::wstring& caption,
@@ -194,7 +195,8 @@ TEST_F(ApplicationFixture, AnExceptionFromAHandlerIsShownOnceAndTheLoopGoesOn)
 
     m_app->Run();
 
-    EXPECT_EQ(boxes, (std::vector<std::wstring>{L"Loop: Handler failed.", L"Loop: Idle failed."}));
+    // the second came in the quiet spell after the first box: counted, not shown
+    EXPECT_EQ(boxes, (std::vector<std::wstring>{L"Loop: Handler failed."}));
     EXPECT_EQ(form->dispatched,
               (std::vector<UINT>{WM_THROW, WM_PROBE, WM_PROBE, WM_CLOSE_LATER}));
 }
@@ -305,6 +307,45 @@ TEST_F(ApplicationFixture, AFaultWhileTheBoxIsUpIsCountedNotShownOnTopAndLeavesN
     EXPECT_TRUE(IsWindowEnabled(window));
     EXPECT_EQ(ModalLoopGuard::Depth(), 0);
     EXPECT_EQ(form->dispatched, (std::vector<UINT>{WM_THROW_THEN_RAISE, WM_RAISE, WM_CLOSE_LATER}));
+}
+
+// A box whose loop a fault leaves (a path that no hook sees; played by a handler that makes a
+// dialog, disables the owner as a box does, and faults): the box goes with the frames, its owner
+// is enabled again, and the fault is counted and reported a spell later.
+TEST_F(ApplicationFixture, AFaultThatEscapesTheBoxsLoopTakesTheBoxDownAndIsCountedAfterIt)
+{
+    form->Show();
+    const DWORD thread = GetCurrentThreadId();
+    HWND made = nullptr;
+    int answer = -1;
+    {
+        ScopedMessageBoxHandler box([&](HWND owner, const std::wstring&, const std::wstring&,
+                                        UINT) -> int {
+            alignas(4) WORD dialog[16] = {};   // a template: no controls, menu, class or title
+            reinterpret_cast<DLGTEMPLATE*>(dialog)->style = WS_POPUP | WS_VISIBLE;
+            made = CreateDialogIndirectParamW(nullptr, reinterpret_cast<DLGTEMPLATE*>(dialog),
+                                              owner, nullptr, 0);
+            EnableWindow(owner, FALSE);
+            RaiseException(CustomCode, 0, 0, nullptr);
+            return IDOK;
+        });
+        answer = ShowMessageBox(window, L"up", L"Loop", MB_OK);
+    }
+
+    EXPECT_EQ(answer, 0);
+    EXPECT_NE(made, nullptr);
+    EXPECT_FALSE(IsWindow(made));
+    EXPECT_TRUE(DialogsOf(thread).empty());
+    EXPECT_TRUE(IsWindowEnabled(window));
+    EXPECT_EQ(ModalLoopGuard::Depth(), 0);
+    std::vector<std::wstring> boxes;
+    ScopedMessageBoxHandler stub([&](HWND, const std::wstring& text, const std::wstring&, UINT) {
+        boxes.push_back(text);
+        Post(WM_CLOSE_LATER);
+        return IDOK;
+    });
+    m_app->Run();   // until the count has been shown
+    EXPECT_EQ(boxes, (std::vector<std::wstring>{L"1 more exception occurred and was not shown."}));
 }
 
 TEST_F(ApplicationFixture, CreateFormSetsTheReferenceBeforeTheConstructorBody)

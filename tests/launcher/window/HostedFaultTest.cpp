@@ -84,8 +84,9 @@ struct FaultRun {
 };
 
 // The launcher with the fault library as its application, run until it ends; its message
-// boxes are read and closed as they come.
-FaultRun RunFaultApp(const std::string& plan, testsupport::ChildOptions options = {})
+// boxes are read and closed as they come. missing: a file of the launcher's folder to take away.
+FaultRun RunFaultApp(const std::string& plan, testsupport::ChildOptions options = {},
+                     const wchar_t* missing = nullptr)
 {
     LauncherSetup setup;
     setup.mainDll = "FaultApp.dll";
@@ -97,6 +98,8 @@ FaultRun RunFaultApp(const std::string& plan, testsupport::ChildOptions options 
     for (const wchar_t* file : {L"FaultApp.dll", L"FaultSender.exe"})
         EXPECT_TRUE(CopyFileW(ProgramFile(file).c_str(), (appFolder + file).c_str(), FALSE));
     WriteWholeFile(appFolder + L"FaultApp.ini", "[FaultApp]\r\n" + plan);
+    if (missing)
+        EXPECT_TRUE(DeleteFileW((folder + missing).c_str()));
 
     options.workingFolder = folder;
     FaultRun run;
@@ -106,6 +109,9 @@ FaultRun RunFaultApp(const std::string& plan, testsupport::ChildOptions options 
     run.log = ParseLog(testsupport::ReadWholeFile(appFolder + L"FaultLog.txt"));
     return run;
 }
+
+// How long the launcher keeps quiet after any of its boxes was closed (its exception throttle).
+constexpr uint64_t QuietMs = 5000;
 
 // For the plans that run for many seconds.
 testsupport::ChildOptions LongRun()
@@ -215,7 +221,7 @@ TEST(HostedFaultTest, AnOsExceptionFromIdleHookOrMinimiseIsShownAndTheLauncherGo
             auto raised = EntriesOf(run.log, "raise");
             ASSERT_EQ(raised.size(), 1u);
             EXPECT_EQ(raised[0].Text("at"), place);
-            EXPECT_EQ(run.Count("raise returned"), 0u);   // the library's frame was left
+            EXPECT_EQ(run.Count("returned"), 0u);   // the library's frame was left
             // The idle function is called again after the fault, and only then does the
             // library close the launcher: one stop command, and the program ends cleanly.
             auto idles = EntriesOf(run.log, "idle");
@@ -294,7 +300,7 @@ TEST(HostedFaultTest, AFaultInTheLibrarysWindowProcedureIsShownAndTheLauncherGoe
         auto raised = EntriesOf(run.log, "raise");
         ASSERT_EQ(raised.size(), 1u);
         EXPECT_EQ(raised[0].Text("at"), "window");
-        EXPECT_EQ(run.Count("raise returned"), 0u);
+        EXPECT_EQ(run.Count("returned"), 0u);
         ExpectTheLauncherWentOn(run);
     }
 }
@@ -353,7 +359,7 @@ TEST(HostedFaultTest, AFaultThatRecursForSecondsIsShownOnceAndTheRestCounted)
     EXPECT_EQ(faultBoxes, 1u);
     EXPECT_GT(counted, 0u);
     EXPECT_EQ(faultBoxes + counted, run.Count("raise"));   // nothing lost
-    EXPECT_EQ(run.Count("raise returned"), 0u);
+    EXPECT_EQ(run.Count("returned"), 0u);
 }
 
 // The box does not come back after every OK: the user reaches the close button and the launcher
@@ -431,11 +437,89 @@ TEST(HostedFaultTest, AStackOverflowIsShownAndASecondOneAtTheSamePlaceIsCaughtAs
 {
     FaultRun run = RunFaultApp("Fault=overflow\r\n");
     EXPECT_EQ(run.Count("overflow"), 2u);
-    EXPECT_EQ(run.Count("overflow returned"), 0u);
+    EXPECT_EQ(run.Count("returned"), 0u);
     ASSERT_EQ(run.child.messageBoxes.size(), 1u);
     if (!testsupport::HardwareFaultCodesAreEmulated()) {
         std::string text = ToUtf8(run.child.messageBoxes[0].text);
         EXPECT_EQ(text.rfind("Stack overflow (C00000FD) at address ", 0), 0u) << text;
     }
+    ExpectTheLauncherWentOn(run);
+}
+
+// A modeless dialog of the library's, whose messages the launcher's box hands on, faults three
+// times: each is counted under the box, the launcher lives on, and their number comes after.
+TEST(HostedFaultTest, ALibrarysModelessDialogThatFaultsUnderTheBoxIsCountedAndTheLauncherLives)
+{
+    FaultRun run = RunFaultApp("Fault=modeless\r\nSettle=7000\r\n", LongRun());
+    auto made = EntriesOf(run.log, "modeless");
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0].Text("made"), "1");
+    auto raised = EntriesOf(run.log, "raise");
+    ASSERT_EQ(raised.size(), 4u);
+    EXPECT_EQ(raised[0].Text("at"), "idle");
+    for (size_t i = 1; i < raised.size(); ++i) {
+        EXPECT_EQ(raised[i].Text("at"), "modeless");
+        EXPECT_EQ(raised[i].Text("boxes"), "1");   // while the launcher's box was up
+    }
+    ASSERT_EQ(run.child.messageBoxes.size(), 2u);
+    EXPECT_TRUE(IsCustomFault(run.child.messageBoxes[0])) << ToUtf8(run.child.messageBoxes[0].text);
+    EXPECT_EQ(ToUtf8(run.child.messageBoxes[1].text), "3 more exceptions occurred and were not shown.");
+    EXPECT_EQ(run.Count("returned"), 0u);
+    ExpectTheLauncherWentOn(run);
+    EXPECT_LE(EntriesOf(run.log, "close")[0].Number("maxBoxes"), 1u);
+}
+
+// A fault with another code every time: after each OK the launcher keeps quiet for its spell and
+// then shows a count, so the user gets to the close button.
+TEST(HostedFaultTest, AFaultThatDiffersEveryTimeGivesNoBoxForASpellAfterEachOk)
+{
+    FaultRun run = RunFaultApp("Fault=timer\r\nKind=changing\r\nCloseButton=3\r\n", LongRun());
+    EXPECT_EQ(run.child.exitCode, 0u);
+    auto raised = EntriesOf(run.log, "raise");
+    ASSERT_GE(raised.size(), 2u);
+    EXPECT_NE(raised[0].Text("code"), raised[1].Text("code"));
+    const auto& boxes = run.child.messageBoxes;
+    ASSERT_GE(boxes.size(), 3u);
+    EXPECT_TRUE(IsCustomFault(boxes[0])) << ToUtf8(boxes[0].text);
+    for (size_t i = 1; i < boxes.size(); ++i)
+        EXPECT_TRUE(CountIn(boxes[i])) << ToUtf8(boxes[i].text);
+    // The library sees each box go and the next come at its ticks (a tick may come late on a
+    // busy machine, hence the second of slack).
+    auto states = EntriesOf(run.log, "box");
+    size_t gaps = 0;
+    for (size_t i = 1; i < states.size(); ++i) {
+        if (states[i - 1].Text("state") != "gone" || states[i].Text("state") != "up")
+            continue;
+        ++gaps;
+        EXPECT_GE(states[i].Number("at") - states[i - 1].Number("at"), QuietMs - 1000) << i;
+    }
+    EXPECT_GE(gaps, 2u);
+    auto clicks = EntriesOf(run.log, "click");
+    ASSERT_EQ(clicks.size(), 1u);
+    EXPECT_EQ(clicks[0].Text("host"), "0");
+    EXPECT_EQ(clicks[0].Text("hostEnabled"), "1");
+    EXPECT_EQ(clicks[0].Text("boxes"), "0");
+}
+
+// The image loader's box reports no exception; what faulted under it is shown after it all the
+// same.
+TEST(HostedFaultTest, FaultsUnderABoxThatReportsNoExceptionAreCountedAndShownAfterIt)
+{
+    FaultRun run = RunFaultApp("Fault=image\r\nSettle=7000\r\n", LongRun(), L"image\\left_bg01.png");
+    auto raised = EntriesOf(run.log, "raise");
+    ASSERT_EQ(raised.size(), 3u);
+    for (const LogEntry& raise : raised) {
+        EXPECT_EQ(raise.Text("at"), "window");
+        EXPECT_EQ(raise.Text("boxes"), "1");
+    }
+    auto backgrounds = EntriesOf(run.log, "background");
+    ASSERT_EQ(backgrounds.size(), 1u);
+    EXPECT_EQ(backgrounds[0].Text("result"), "1");
+    const auto& boxes = run.child.messageBoxes;
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].caption, L"LoadImage");
+    EXPECT_EQ(ToUtf8(boxes[0].text).rfind("Can not load image ", 0), 0u) << ToUtf8(boxes[0].text);
+    EXPECT_EQ(boxes[1].caption, L"Tapgrid");
+    EXPECT_EQ(ToUtf8(boxes[1].text), "3 more exceptions occurred and were not shown.");
     ExpectTheLauncherWentOn(run);
 }
