@@ -107,11 +107,11 @@ FaultRun RunFaultApp(const std::string& plan, testsupport::ChildOptions options 
     return run;
 }
 
-// For the plans that run for many seconds.
+// For the plans that run for many seconds (up to 17 s of their own).
 testsupport::ChildOptions LongRun()
 {
     testsupport::ChildOptions options;
-    options.timeoutMs = 120000;
+    options.timeoutMs = testsupport::HangLimitMs() + 20000;
     return options;
 }
 
