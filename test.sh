@@ -107,13 +107,15 @@ interrupted() {
     exit "$2"
 }
 
-# The tree sessions and the screen test's sessions, which the suites start and stop themselves
-# (stopped here too when a suite was cut short).
+# The tree sessions, and the screen test's and the desktop tests' sessions, which the suites start
+# and stop themselves (stopped here too when a suite was cut short).
 finish() {
     [ -n "$sessions" ] || return 0
     [ -n "$cut" ] && echo "test.sh: stopping the wine sessions" >&2
     tools/wine-session.sh stop build/x64/screentest
     tools/wine-session-i686.sh stop build/i686/screentest
+    tools/wine-session.sh stop build/x64/windowtest
+    tools/wine-session-i686.sh stop build/i686/windowtest
     tools/wine-session.sh stop build/x64
     tools/wine-session-i686.sh stop build/i686
 }

@@ -1,16 +1,22 @@
 # Helpers shared by the areas' CMakeLists.
 
-# tg_add_gtest(<name> SOURCES ... [LIBS ...] [SERIAL] [I686] [I686_FILTER <gtest filter>])
+# tg_add_gtest(<name> SOURCES ... [LIBS ...] [OWN_DESKTOP] [LOCK <resource>] [I686]
+#              [I686_FILTER <gtest filter>])
 # A GoogleTest program; each test runs under wine through ctest. The x86_64 build runs every
 # program under wine64. The i686 build (the shipped architecture, run under wine's 32-bit loader
 # in qemu) builds and runs only the programs marked I686, or with I686_FILTER only the tests the
 # filter selects (e.g. "PixelRowsTest.*"); the others are not built there.
-# SERIAL keeps the program's tests from running beside others (windows, the registry).
+# OWN_DESKTOP: the tests look at the desktop's foreground window, focus or pointer, or start
+# launchers that find each other by their windows. They run one at a time in the tree's second
+# wine session, build/<tree>/windowtest (own display, wineserver and prefix, a copy of the
+# tree's), beside every test of the tree's own session; wine.session_end stops both.
+# LOCK: the tests share <resource> (a registry key, a folder) with each other and nothing else;
+# they run one at a time, beside every other test.
 function(tg_add_gtest name)
     if(NOT TAPGRID_TESTS)
         return()
     endif()
-    cmake_parse_arguments(ARG "SERIAL;I686" "I686_FILTER" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "OWN_DESKTOP;I686" "LOCK;I686_FILTER" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE GTest::gtest_main testsupport ${ARG_LIBS})
     set(props LABELS wine)
@@ -25,11 +31,15 @@ function(tg_add_gtest name)
             set(discover TEST_FILTER ${ARG_I686_FILTER})
         endif()
     endif()
-    if(ARG_SERIAL)
-        list(APPEND props RUN_SERIAL TRUE)
+    if(ARG_OWN_DESKTOP)
+        list(APPEND props RESOURCE_LOCK desktop_session
+                          ENVIRONMENT TAPGRID_SESSION=${CMAKE_BINARY_DIR}/windowtest)
+    endif()
+    if(ARG_LOCK)
+        list(APPEND props RESOURCE_LOCK ${ARG_LOCK})
     endif()
     gtest_discover_tests(${name} ${discover}
-        DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+        DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 240
         PROPERTIES ${props} ${TG_GTEST_VERDICT} ${TG_WINE_FIXTURE})
 endfunction()
 

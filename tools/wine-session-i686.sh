@@ -112,6 +112,7 @@ join() {
         # holds the exclusive one but under fd 7, so this does not wait.
         exec 6<"$shared.users" && flock -s 6
         setsid sleep infinity 6<&6 7<&- </dev/null >"$user_log" 2>&1 &
+        echo $! > "$state/binfmt-user.pid"
         exec 6<&-
     fi
     exec 7<&-
@@ -120,6 +121,7 @@ join() {
 # This session stops using the handler; the last session removes it.
 leave() {
     local pids i
+    rm -f "$state/binfmt-user.pid"
     pids=$(user_of_this_session)
     if [ -n "$pids" ]; then
         kill $pids 2>/dev/null
@@ -135,6 +137,12 @@ leave() {
 case $action in
     env) exec "$session" env "$build" ;;
     start|ensure|stop)
+        # A session that is up, with its handler user, needs no lock (see wine-session.sh up).
+        if [ "$action" = ensure ] && [ -f "$binfmt/$handler" ] \
+           && { read -r pid < "$state/binfmt-user.pid"; } 2>/dev/null \
+           && [ "/proc/$pid/fd/1" -ef "$user_log" ] && "$session" up "$build"; then
+            exit 0
+        fi
         # A stop ends a start of this session under way (see wine-session.sh).
         [ "$action" = stop ] && "$session" _end_start "$build" "$owner" i686-starting
         # In a session of its own: a Ctrl-C in the terminal does not cut a start or stop short,

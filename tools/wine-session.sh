@@ -2,14 +2,14 @@
 # The wine session of one build tree: a project-local prefix, one persistent wineserver and,
 # when no display is set, an own Xvfb with a compositing manager (so per-pixel alpha windows
 # are blended as on Windows; a user's display is left as it is).
-#   wine-session.sh start|ensure|stop|env <build-dir> [<owner pid>]
+#   wine-session.sh start|ensure|stop|env|up <build-dir> [<owner pid>]
 # `start` and `ensure` leave a running session as it is (`start` says so); a start that fails
 # stops what it started. With an owner, a session this call starts ends when that process ends,
 # and `stop` with an owner stops only a session that owner started, else exits with status 3 (so
 # ctest ends what it started on demand and leaves a session that test.sh or a user started).
 # `stop` also ends a start of that session under way (of that owner, when one is given), so a
 # caller that ends during a start is not kept waiting for it. `env` prints the variables a wine
-# program of that build needs (for eval).
+# program of that build needs (for eval); `up` tells without the lock whether the session runs.
 # A session's first start makes its prefix; with TAPGRID_WINE_TEMPLATE naming a finished prefix
 # it copies that one instead (its modules as hard links: seconds and a few megabytes instead of a
 # minute and over a gigabyte).
@@ -154,6 +154,16 @@ start_desktop() {
         </dev/null >"$state/desktop.log" 2>&1
 }
 
+# Up, as far as a check without the lock can tell: the start wrote "up" last (the pids of the
+# keeper and the own X server) and the stop removes it first. Forks nothing, so the many tests that
+# start at once do not queue on the lock just to find the session running.
+up_unlocked() {
+    local keeper xvfb
+    { read -r keeper xvfb < "$state/up"; } 2>/dev/null || return 1
+    [ -n "$keeper" ] && [ -n "$xvfb" ] && [ "/proc/$keeper/fd/1" -ef "$state/keeper" ] \
+        && [ "/proc/$xvfb/fd/1" -ef "$state/xvfb.log" ]
+}
+
 # Up: started and not stopped since, with its keeper and (when it has one) its own X server.
 running() {
     [ -f "$state/session" ] || return 1
@@ -166,6 +176,7 @@ running() {
 }
 
 stop_session() {
+    rm -f "$state/up"
     quiet "$server" -k
     quiet "$server" -w
     end_process keeper keeper
@@ -213,7 +224,9 @@ case $action in
         echo "export WINEDEBUG='$WINEDEBUG' WINEDLLOVERRIDES='$WINEDLLOVERRIDES'"
         d=$(display_of_session); [ -n "$d" ] && echo "export DISPLAY='$d'"
         ;;
+    up) up_unlocked ;;
     start|ensure|stop)
+        [ "$action" = ensure ] && up_unlocked && exit 0
         [ "$action" = stop ] && end_start "$state/starting"
         # One caller at a time; -o keeps the lock out of the servers started under it. In a
         # session of its own, so that a Ctrl-C in the terminal cuts no start or stop short.
@@ -244,7 +257,12 @@ case $action in
                  </dev/null >/dev/null 2>&1 &
              echo $! > "$state/watcher.pid")
         fi
-        start_xvfb && start_wine && running && { rm -f "$state/starting"; exit 0; }
+        if start_xvfb && start_wine && running; then
+            [ -f "$state/xvfb.pid" ] && echo "$(cat "$state/keeper.pid") $(cat "$state/xvfb.pid")" \
+                > "$state/up"
+            rm -f "$state/starting"
+            exit 0
+        fi
         echo "wine-session: the session of $build did not start; stopping what did" >&2
         stop_session
         exit 1
@@ -259,5 +277,6 @@ case $action in
         fi
         stop_session
         ;;
-    *) echo "usage: wine-session.sh start|ensure|stop|env <build-dir> [<owner pid>]" >&2; exit 2 ;;
+    *) echo "usage: wine-session.sh start|ensure|stop|env|up <build-dir> [<owner pid>]" >&2
+       exit 2 ;;
 esac

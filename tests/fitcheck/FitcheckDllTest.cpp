@@ -22,7 +22,6 @@ const char* const SkyLaneKey = "SOFTWARE\\KELV\\Nest Vault\\Sky-Lane!";
 ChildResult RunHost(const std::wstring& arguments, const std::wstring& workingFolder = {})
 {
     ChildOptions options;
-    options.timeoutMs = 60000;
     options.workingFolder = workingFolder;
     return RunChild(L"\"" + BesideTestProgram(L"fitcheck_host.exe") + L"\" " + arguments, options);
 }

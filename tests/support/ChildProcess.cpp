@@ -77,6 +77,14 @@ bool HardwareFaultCodesAreEmulated()
     return n > 0 && n < 16 && std::wstring(value) == L"emulated";
 }
 
+DWORD HangLimitMs()
+{
+    // Under the emulator (the i686 runner's mark) a process start takes half a second and code
+    // runs about 15 times slower. Either stays well within a test's ctest limit (300 s; 900 s
+    // under the emulator).
+    return HardwareFaultCodesAreEmulated() ? 240000 : 90000;
+}
+
 std::wstring BesideTestProgram(const std::wstring& fileName)
 {
     std::wstring path(MAX_PATH, L'\0');

@@ -10,8 +10,13 @@
 
 namespace testsupport {
 
+// How long a test waits for what comes within seconds when all is well (a child's end, a window,
+// a box): a guard against a hang, not a measure of speed. It leaves room for the emulated i686
+// programs on a busy machine, and a hung test still reports before its ctest limit.
+DWORD HangLimitMs();
+
 struct ChildOptions {
-    DWORD timeoutMs = 30000;
+    DWORD timeoutMs = HangLimitMs();
     std::wstring workingFolder;     // empty: the test's own
     bool closeMessageBoxes = true;  // answer every message box the child shows with OK,
     std::wstring leaveBoxesCaptioned;  // but those with this caption

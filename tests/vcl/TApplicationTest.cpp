@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "MessageBoxes.h"
 #include "vcl/MessageBoxHook.h"
 #include "vcl/ModalLoopGuard.h"
@@ -286,7 +287,8 @@ TEST_F(ApplicationFixture, AFaultWhileTheBoxIsUpIsCountedNotShownOnTopAndLeavesN
     std::vector<testsupport::MessageBoxSeen> seen;
     std::thread closer([&] {
         std::vector<HWND> answered;
-        for (int i = 0; i < 400; ++i) {
+        const ULONGLONG giveUp = GetTickCount64() + testsupport::HangLimitMs();
+        while (GetTickCount64() < giveUp) {
             auto now = testsupport::CloseMessageBoxes(GetCurrentProcessId(), answered);
             seen.insert(seen.end(), now.begin(), now.end());
             if (!seen.empty() && DialogsOf(thread).empty())

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "vcl/TForm.h"
 
 namespace {
@@ -29,7 +30,7 @@ void PumpPending()
 // something that never comes; the caller's check then says what was missing.
 void PumpUntil(const std::function<bool()>& done)
 {
-    const ULONGLONG giveUp = GetTickCount64() + 10000;
+    const ULONGLONG giveUp = GetTickCount64() + testsupport::HangLimitMs();
     while (!done() && GetTickCount64() < giveUp) {
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
         PumpPending();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "ChildProcess.h"
 #include "LayeredWindowFixture.h"
 #include "gui/util/TPerPixelLayeredWindowMaker.h"
 #include "vcl/TBitmap.h"
@@ -283,7 +284,8 @@ TEST(TPerPixelLayeredWindowMakerTest, TheWindowShowsTheBitmap)
     // limit only ends a wait that would never succeed).
     HDC screen = GetDC(nullptr);
     COLORREF left = 0, right = 0;
-    for (const ULONGLONG giveUp = GetTickCount64() + 10000; GetTickCount64() < giveUp; Sleep(20)) {
+    const ULONGLONG giveUp = GetTickCount64() + testsupport::HangLimitMs();
+    for (; GetTickCount64() < giveUp; Sleep(20)) {
         left = GetPixel(screen, 1002, 825);
         right = GetPixel(screen, 1017, 828);
         if (left == RGB(0x20, 0x40, 0xC0) && right == RGB(0x10, 0xA0, 0x30)) break;

@@ -31,7 +31,7 @@ MAIN_W, MAIN_H, CAPTION_H = 1020, 558, 26
 HOSTED_W, HOSTED_H = 600, 400            # the sample's window without a plan
 DIM_BUTTON = (16 + 48, HOSTED_H - 44 + 14)   # the centre of the sample's Dim button
 TOLERANCE = 2
-WAIT = 90                                # seconds for the screen to reach a state
+WAIT = 180   # seconds for the screen to reach a state: a hang guard, room for the emulated launcher
 
 
 class Session:

@@ -113,11 +113,11 @@ FaultRun RunFaultApp(const std::string& plan, testsupport::ChildOptions options 
 // How long the launcher keeps quiet after any of its boxes was closed (its exception throttle).
 constexpr uint64_t QuietMs = 5000;
 
-// For the plans that run for many seconds.
+// For the plans that run for many seconds (up to 20 s of their own).
 testsupport::ChildOptions LongRun()
 {
     testsupport::ChildOptions options;
-    options.timeoutMs = 120000;
+    options.timeoutMs = testsupport::HangLimitMs() + 20000;
     return options;
 }
 

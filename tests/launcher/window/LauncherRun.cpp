@@ -61,7 +61,8 @@ std::wstring Widen(const std::string& text)
 
 bool WaitUntil(const std::function<bool()>& check)
 {
-    for (int i = 0; i < 600; ++i) {
+    const ULONGLONG giveUp = GetTickCount64() + testsupport::HangLimitMs();
+    while (GetTickCount64() < giveUp) {
         if (check())
             return true;
         Sleep(50);
@@ -143,7 +144,7 @@ bool LauncherRun::Start()
     bool started = m_setup.launcherAppId == "0x1F" && m_setup.appId == "31" &&
                    m_setup.mainDll == "Sampler.dll" && m_setup.setupFile;
     if (!started)
-        return WaitForInputIdle(m_process.hProcess, 10000) == 0;
+        return WaitForInputIdle(m_process.hProcess, testsupport::HangLimitMs()) == 0;
     bool idle = m_setup.plan.find("Idle=0") == std::string::npos;
     return WaitUntil([this, idle] {
         return CountCommand(0x20002) == 1 && (!idle || !EntriesOf(Log(), "idle").empty());
@@ -199,7 +200,7 @@ std::vector<HWND> LauncherRun::AppWindows() const
 
 DWORD LauncherRun::WaitForExit()
 {
-    if (WaitForSingleObject(m_process.hProcess, 30000) != WAIT_OBJECT_0)
+    if (WaitForSingleObject(m_process.hProcess, testsupport::HangLimitMs()) != WAIT_OBJECT_0)
         return STILL_ACTIVE;
     DWORD code = STILL_ACTIVE;
     GetExitCodeProcess(m_process.hProcess, &code);

@@ -53,7 +53,7 @@ private:
     HWND m_mainWindow = nullptr;
 };
 
-// Polls until check() holds; false when it still does not after a generous while.
+// Polls until check() holds; false when it still does not within testsupport::HangLimitMs().
 bool WaitUntil(const std::function<bool()>& check);
 
 RECT WindowRect(HWND window);
