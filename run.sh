@@ -62,7 +62,7 @@ interrupted() {
 step() {
     doing=$1
     shift
-    tools/owned.sh "$@" 9>&- &
+    tools/owned.sh $$ "$@" 9>&- &
     step_pid=$!
     wait "$step_pid"
     local status=$?

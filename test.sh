@@ -41,10 +41,10 @@ main() {
     # The i686 suite has its own prefix, server and display; its report follows the x86_64 one.
     # A filter given for both suites may select nothing there.
     doing="the suites"
-    tools/owned.sh ctest --preset i686 -j "$jobs" ${1:+--no-tests=ignore} "$@" \
+    tools/owned.sh $$ ctest --preset i686 -j "$jobs" ${1:+--no-tests=ignore} "$@" \
         >build/i686/ctest.log 2>&1 &
     i686_suite=$!
-    tools/owned.sh ctest --preset x64 -j "$jobs" "$@" &
+    tools/owned.sh $$ ctest --preset x64 -j "$jobs" "$@" &
     x64_suite=$!
     wait "$x64_suite"
     x64=$?
@@ -71,7 +71,7 @@ step_pid= doing= i686_suite= x64_suite= sessions= cut=
 step() {
     doing=$1
     shift
-    tools/owned.sh "$@" &
+    tools/owned.sh $$ "$@" &
     step_pid=$!
     wait "$step_pid"
     local status=$?
