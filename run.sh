@@ -4,7 +4,8 @@
 # closed or Ctrl-C stops it; without one it runs under the session's own Xvfb, saves a
 # screenshot to build/screenshot.png once the sample's window shows, and closes the launcher.
 set -uo pipefail
-cd "$(dirname "$0")"
+# Under the path its build trees know (tools/checkout-path.sh), however it was reached.
+cd "$(dirname "$0")" && cd "$(tools/checkout-path.sh)" || exit 1
 say() { echo "run.sh: $*"; }
 fail() { echo "run.sh: $*" >&2; exit 1; }
 

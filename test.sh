@@ -3,7 +3,8 @@
 # static checks of the i686 deliverables) and, beside it, the i686 suite on the shipped binaries
 # (wine's 32-bit loader under qemu-i386); ends with both suites' reports.
 set -uo pipefail
-cd "$(dirname "$0")"
+# Under the path its build trees know (tools/checkout-path.sh), however it was reached.
+cd "$(dirname "$0")" && cd "$(tools/checkout-path.sh)" || exit 1
 # The tests move the pointer and need the compositor: they always get displays of their own.
 unset DISPLAY
 

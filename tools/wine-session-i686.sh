@@ -41,7 +41,8 @@ if [ "$action" = check ]; then
     exit 1
 fi
 
-build=$(mkdir -p "${2:?build dir}" && cd "$2" && pwd)
+# Without symlinks: the processes' open files, by which the session finds its own, name it so.
+build=$(mkdir -p "${2:?build dir}" && cd -P "$2" && pwd)
 owner=${3:-}
 state=$build/wine
 user_log=$state/binfmt-user

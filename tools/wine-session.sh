@@ -15,7 +15,8 @@
 # minute and over a gigabyte).
 set -u
 action=${1:?action}
-build=$(mkdir -p "${2:?build dir}" && cd "$2" && pwd)
+# Without symlinks: the processes' open files, by which the session finds its own, name it so.
+build=$(mkdir -p "${2:?build dir}" && cd -P "$2" && pwd)
 owner=${3:-}
 state=$build/wine
 prefix=$state/prefix
