@@ -20,6 +20,7 @@ main() {
     tools/wine-session-i686.sh check \
         || fail "run it as root or with sudo that asks for no password (run.sh needs root only" \
                 "to install what is missing)"
+    tools/usable-tmpdir.sh test.sh || exit 1
     tools/enough-disk.sh "$full_run_gb" "test.sh: a full run" || exit 1
     step "the setup step (tools/setup.sh)" tools/setup.sh || exit 1
     jobs=$(nproc)
