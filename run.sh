@@ -166,7 +166,11 @@ fi
 # started it; the screen is taken when two captures in a row agree.
 say "waiting for the sample's window on $DISPLAY"
 wait_for_window 600x400 "sample's window"
-sleep "$delay" & wait $!
+if [ "$delay" != 0 ]; then
+    say "waiting $delay s before the screenshot (TAPGRID_SHOT_DELAY)"
+    step "the wait before the screenshot" sleep "$delay"
+    doing="the demo"
+fi
 previous=
 for _ in $(seq 50); do
     import -silent -window root "$shot.tmp.png" || { stop_launcher; fail "the screen capture failed"; }
