@@ -43,6 +43,7 @@ main() {
     # The i686 suite has its own prefix, server and display; its report follows the x86_64 one.
     # A filter given for both suites may select nothing there.
     doing="the suites"
+    rm -f build/{x64,i686}/Testing/Temporary/LastTestsFailed.log
     tools/owned.sh $$ ctest --preset i686 -j "$jobs" ${1:+--no-tests=ignore} "$@" \
         >build/i686/ctest.log 2>&1 &
     i686_suite=$!
@@ -59,7 +60,19 @@ main() {
     doing=
     cat build/i686/ctest.log
     took "the suites"
-    [ $x64 -eq 0 ] && [ $i686 -eq 0 ]
+    verdict x86_64 build/x64 $x64
+    verdict i686 build/i686 $i686
+    [ $x64 -eq 0 ] && [ $i686 -eq 0 ] && say "passed: both suites, every test"
+}
+
+# verdict NAME TREE STATUS: the last lines of a run name each suite that failed and its failed
+# tests (ctest's list of them in the tree).
+verdict() {
+    [ "$3" -eq 0 ] && return 0
+    local failed
+    failed=$(cut -d: -f2- "$2/Testing/Temporary/LastTestsFailed.log" 2>/dev/null \
+             | paste -sd, | sed 's/,/, /g')
+    echo "test.sh: FAILED: the $1 suite (exit status $3)${failed:+; failed: $failed}" >&2
 }
 
 took() { say "$1 took $((SECONDS - began)) s"; began=$SECONDS; }
