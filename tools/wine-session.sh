@@ -210,9 +210,11 @@ watch_owner() {
 
 case $action in
     env)
-        echo "export WINEPREFIX='$prefix' WINESERVER='$server' WINEARCH=win64"
-        echo "export WINEDEBUG='$WINEDEBUG' WINEDLLOVERRIDES='$WINEDLLOVERRIDES'"
-        d=$(display_of_session); [ -n "$d" ] && echo "export DISPLAY='$d'"
+        # Single-quoted words (a quote in them closed, escaped and reopened), for eval.
+        q() { printf "'%s'" "${1//\'/\'\\\'\'}"; }
+        echo "export WINEPREFIX=$(q "$prefix") WINESERVER=$(q "$server") WINEARCH=win64"
+        echo "export WINEDEBUG=$(q "$WINEDEBUG") WINEDLLOVERRIDES=$(q "$WINEDLLOVERRIDES")"
+        d=$(display_of_session); [ -n "$d" ] && echo "export DISPLAY=$(q "$d")"
         ;;
     start|ensure|stop)
         [ "$action" = stop ] && end_start "$state/starting"
