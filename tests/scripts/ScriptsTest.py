@@ -1035,6 +1035,8 @@ def case_ctest_run(source, work, build, arch):
               "the timed-out test's programs outlived it: %s" % results.get("hang_ended"))
         check(results.get("wine.session_end") == "Passed",
               "wine.session_end: %s" % results.get("wine.session_end"))
+        check(os.path.isdir(os.path.join(tree, "wine", "prefix")),
+              "the session's prefix is not in the tree's folder: %s" % os.listdir(work))
         found = left(work)
         check(not found, "left after the ctest run:\n  " + "\n  ".join(found))
 
