@@ -4,7 +4,8 @@
 # closed or Ctrl-C stops it; without one it runs under the session's own Xvfb, saves a
 # screenshot to build/screenshot.png once the sample's window shows, and closes the launcher.
 set -uo pipefail
-cd "$(dirname "$0")"
+# Under the path its build trees know (tools/checkout-path.sh), however it was reached.
+cd "$(dirname "$0")" && cd "$(tools/checkout-path.sh)" || exit 1
 say() { echo "run.sh: $*"; }
 fail() { echo "run.sh: $*" >&2; exit 1; }
 
@@ -20,6 +21,7 @@ window_wait=60
 delay=${TAPGRID_SHOT_DELAY:-0}
 [[ $delay =~ ^[0-9]+([.][0-9]+)?$ ]] \
     || fail "TAPGRID_SHOT_DELAY must be a number of seconds (such as 2 or 0.5), not '$delay'"
+tools/usable-tmpdir.sh run.sh || exit 1
 
 pid=
 code=0
@@ -62,7 +64,7 @@ interrupted() {
 step() {
     doing=$1
     shift
-    tools/owned.sh "$@" 9>&- &
+    tools/owned.sh $$ "$@" 9>&- &
     step_pid=$!
     wait "$step_pid"
     local status=$?
@@ -164,7 +166,11 @@ fi
 # started it; the screen is taken when two captures in a row agree.
 say "waiting for the sample's window on $DISPLAY"
 wait_for_window 600x400 "sample's window"
-sleep "$delay" & wait $!
+if [ "$delay" != 0 ]; then
+    say "waiting $delay s before the screenshot (TAPGRID_SHOT_DELAY)"
+    step "the wait before the screenshot" sleep "$delay"
+    doing="the demo"
+fi
 previous=
 for _ in $(seq 50); do
     import -silent -window root "$shot.tmp.png" || { stop_launcher; fail "the screen capture failed"; }

@@ -3,7 +3,8 @@
 # static checks of the i686 deliverables) and, beside it, the i686 suite on the shipped binaries
 # (wine's 32-bit loader under qemu-i386); ends with both suites' reports.
 set -uo pipefail
-cd "$(dirname "$0")"
+# Under the path its build trees know (tools/checkout-path.sh), however it was reached.
+cd "$(dirname "$0")" && cd "$(tools/checkout-path.sh)" || exit 1
 # The tests move the pointer and need the compositor: they always get displays of their own.
 unset DISPLAY
 
@@ -19,6 +20,7 @@ main() {
     tools/wine-session-i686.sh check \
         || fail "run it as root or with sudo that asks for no password (run.sh needs root only" \
                 "to install what is missing)"
+    tools/usable-tmpdir.sh test.sh || exit 1
     tools/enough-disk.sh "$full_run_gb" "test.sh: a full run" || exit 1
     step "the setup step (tools/setup.sh)" tools/setup.sh || exit 1
     jobs=$(nproc)
@@ -41,10 +43,11 @@ main() {
     # The i686 suite has its own prefix, server and display; its report follows the x86_64 one.
     # A filter given for both suites may select nothing there.
     doing="the suites"
-    tools/owned.sh ctest --preset i686 -j "$jobs" ${1:+--no-tests=ignore} "$@" \
+    rm -f build/{x64,i686}/Testing/Temporary/LastTestsFailed.log
+    tools/owned.sh $$ ctest --preset i686 -j "$jobs" ${1:+--no-tests=ignore} "$@" \
         >build/i686/ctest.log 2>&1 &
     i686_suite=$!
-    tools/owned.sh ctest --preset x64 -j "$jobs" "$@" &
+    tools/owned.sh $$ ctest --preset x64 -j "$jobs" "$@" &
     x64_suite=$!
     wait "$x64_suite"
     x64=$?
@@ -57,7 +60,19 @@ main() {
     doing=
     cat build/i686/ctest.log
     took "the suites"
-    [ $x64 -eq 0 ] && [ $i686 -eq 0 ]
+    verdict x86_64 build/x64 $x64
+    verdict i686 build/i686 $i686
+    [ $x64 -eq 0 ] && [ $i686 -eq 0 ] && say "passed: both suites, every test"
+}
+
+# verdict NAME TREE STATUS: the last lines of a run name each suite that failed and its failed
+# tests (ctest's list of them in the tree).
+verdict() {
+    [ "$3" -eq 0 ] && return 0
+    local failed
+    failed=$(cut -d: -f2- "$2/Testing/Temporary/LastTestsFailed.log" 2>/dev/null \
+             | paste -sd, | sed 's/,/, /g')
+    echo "test.sh: FAILED: the $1 suite (exit status $3)${failed:+; failed: $failed}" >&2
 }
 
 took() { say "$1 took $((SECONDS - began)) s"; began=$SECONDS; }
@@ -71,7 +86,7 @@ step_pid= doing= i686_suite= x64_suite= sessions= cut=
 step() {
     doing=$1
     shift
-    tools/owned.sh "$@" &
+    tools/owned.sh $$ "$@" &
     step_pid=$!
     wait "$step_pid"
     local status=$?

@@ -52,6 +52,12 @@ endfunction()
 # cut short (Ctrl-C) does not get to it: its session ends with it through the session's watch
 # on its owner (tools/wine-session.sh).
 function(tg_wine_runner)
+    # The paths as single-quoted shell words (a quote in them closed, escaped and reopened), so a
+    # path with blanks, $, quotes or any letters reaches the runner as it is.
+    foreach(path CMAKE_BINARY_DIR TG_WINE_SESSION)
+        string(REPLACE "'" "'\\''" quoted "${${path}}")
+        set(TG_SHELL_${path} "'${quoted}'")
+    endforeach()
     configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../tools/wine-run.sh.in
                    ${CMAKE_BINARY_DIR}/wine-run.sh
                    FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Runs a command in a session of its own that belongs to the process that started it:
-#   owned.sh COMMAND [ARGUMENTS...] &
+#   owned.sh OWNER COMMAND [ARGUMENTS...] &      (OWNER: the starter's own pid, $$)
 # Every process of that session ends (TERM, KILL after 5 s) when the starter ends, however it
-# ends (the kernel then sends this process SIGTERM), when this process gets SIGINT, SIGTERM or
-# SIGHUP, and when the command ends: the command and whatever it started, also what runs in
-# process groups of its own (ninja's compilers). Exits with the command's status, or 128 plus the
-# signal's number when it was ended. Start it in the background of its owner (a process group
-# leader cannot make a session of its own without a fork, which would lose the owner).
+# ends (the kernel then sends this process SIGTERM; a starter that ended before that watch
+# began is no longer this process's parent, and the command does not run), when this process
+# gets SIGINT, SIGTERM or SIGHUP, and when the command ends: the command and whatever it
+# started, also what runs in process groups of its own (ninja's compilers). Exits with the
+# command's status, or 128 plus the signal's number when it was ended. Start it in the
+# background of its owner (a process group leader cannot make a session of its own without a
+# fork, which would lose the owner).
 set -u
 if [ "${1:-}" != _session ]; then
-    exec setpriv --pdeathsig TERM setsid "$0" _session "$PPID" "$@"
+    exec setpriv --pdeathsig TERM setsid "$0" _session "$@"
 fi
 owner=$2
 shift 2

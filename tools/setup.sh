@@ -29,14 +29,30 @@ missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+# An install that was cut short leaves dpkg half done, and apt then installs nothing until it
+# is finished: dpkg --configure -a.
+repair=
+if [ -n "$i386" ] || [ ${#missing[@]} -gt 0 ]; then
+    if [ -n "$(dpkg --audit 2>/dev/null)" ] || compgen -G '/var/lib/dpkg/updates/[0-9]*' >/dev/null
+    then
+        repair=1
+    fi
+fi
 if { [ -n "$i386" ] || [ ${#missing[@]} -gt 0 ]; } && [ -n "$sudo" ] && ! sudo -n true 2>/dev/null
 then
-    echo "setup: ${i386:+enabling the i386 architecture and }installing ${missing[*]} needs root" \
-         "or sudo without a password ($(command -v sudo >/dev/null && echo "sudo -n true" \
-         "failed" || echo "sudo is not installed")); run this as root, or have root install" \
-         "them first: ${i386:+dpkg --add-architecture i386 && }apt-get update &&" \
-         "apt-get install ${missing[*]}" >&2
+    what="${repair:+finishing an install that was cut short (dpkg is half done), }"
+    echo "setup: $what${i386:+enabling the i386 architecture and }installing ${missing[*]}" \
+         "needs root or sudo without a password ($(command -v sudo >/dev/null \
+         && echo "sudo -n true failed" || echo "sudo is not installed")); run this as root, or" \
+         "have root install them first:" \
+         "${repair:+dpkg --configure -a && }${i386:+dpkg --add-architecture i386 && }apt-get" \
+         "update && apt-get install ${missing[*]}" >&2
     exit 1
+fi
+if [ -n "$repair" ]; then
+    echo "setup: an install was cut short and left dpkg half done; finishing it" \
+         "(dpkg --configure -a)"
+    $sudo dpkg --configure -a
 fi
 if [ -n "$i386" ]; then
     echo "setup: enabling the i386 architecture"

@@ -41,16 +41,18 @@ if [ "$action" = check ]; then
     exit 1
 fi
 
-build=$(mkdir -p "${2:?build dir}" && cd "$2" && pwd)
+# Without symlinks: the processes' open files, by which the session finds its own, name it so.
+build=$(mkdir -p "${2:?build dir}" && cd -P "$2" && pwd)
 owner=${3:-}
 state=$build/wine
 user_log=$state/binfmt-user
 mkdir -p "$state"
 
-# The processes that keep a session a user of the handler, with their outputs: "<pid> <path>".
+# The processes that keep a session a user of the handler, with their outputs: "<pid> <path>"
+# (also when the session's folder was removed meanwhile: the kernel then adds " (deleted)").
 handler_users() {
     find /proc/[0-9]*/fd/1 -maxdepth 0 -printf '%p %l\n' 2>/dev/null \
-        | sed -n 's|^/proc/\([0-9]*\)/fd/1 \(.*/wine/binfmt-user\)$|\1 \2|p'
+        | sed -n -E 's|^/proc/([0-9]*)/fd/1 (.*/wine/binfmt-user)( \(deleted\))?$|\1 \2|p'
 }
 
 # The one of this session (its pid), if it runs.
@@ -62,6 +64,19 @@ user_of_this_session() {
 
 sha() { sha256sum < "$1" | cut -d' ' -f1; }
 
+# The shared lock files are made once, readable and writable by every user, and only ever opened
+# for reading after that: a file that another user made in /run/lock may not be opened with
+# O_CREAT (fs.protected_regular), which flock with a file name does.
+make_shared_files() {
+    local file
+    for file in "$shared.lock" "$shared.users"; do
+        [ -e "$file" ] || (umask 0; : >> "$file") 2>/dev/null
+    done
+}
+
+# Whether no session holds its shared lock on the users' file (under the lock of fd 7).
+nobody_uses() { flock -n -x 5 5<"$shared.users"; }
+
 register() {
     if [ ! -f "$binfmt/register" ]; then
         $sudo mount -t binfmt_misc binfmt_misc "$binfmt" || return 1
@@ -70,6 +85,8 @@ register() {
     printf ':%s:M::%s:%s:%s:FP\n' "$handler" "$magic" "$mask" "$qemu" \
         | $sudo tee "$binfmt/register" >/dev/null
     [ -f "$binfmt/$handler" ] || { say "binfmt registration failed"; return 1; }
+    # Written anew: a file that another user left there may not be opened for writing.
+    rm -f "$shared.qemu" 2>/dev/null || $sudo rm -f "$shared.qemu"
     printf '%s %s\n' "$(sha "$qemu")" "$("$qemu" --version | head -n 1)" > "$shared.qemu"
 }
 
@@ -85,14 +102,14 @@ join() {
         say "$qemu is missing (tools/setup.sh fetches it)"
         return 1
     fi
-    (umask 0; : >> "$shared.lock"; : >> "$shared.users") 2>/dev/null
+    make_shared_files
     exec 7<"$shared.lock" && flock 7 || { say "cannot lock $shared.lock"; return 1; }
     local ours registered
     ours=$(sha "$qemu")
     if [ -f "$binfmt/$handler" ]; then
         { read -r registered _ < "$shared.qemu"; } 2>/dev/null || registered=
         if [ "$registered" != "$ours" ]; then
-            if ! flock -n -x "$shared.users" true; then
+            if ! nobody_uses; then
                 local theirs users
                 theirs=$(cut -d' ' -f2- "$shared.qemu" 2>/dev/null) || theirs="not registered here"
                 users=$(handler_users | sed 's|^[0-9]* \(.*\)/wine/binfmt-user$|\1|' \
@@ -129,7 +146,7 @@ leave() {
     fi
     [ -f "$shared.lock" ] || return 0
     exec 7<"$shared.lock" && flock 7 || return 0
-    flock -n -x "$shared.users" true && unregister
+    nobody_uses && unregister
     exec 7<&-
     return 0
 }

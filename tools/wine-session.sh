@@ -15,7 +15,8 @@
 # minute and over a gigabyte).
 set -u
 action=${1:?action}
-build=$(mkdir -p "${2:?build dir}" && cd "$2" && pwd)
+# Without symlinks: the processes' open files, by which the session finds its own, name it so.
+build=$(mkdir -p "${2:?build dir}" && cd -P "$2" && pwd)
 owner=${3:-}
 state=$build/wine
 prefix=$state/prefix
@@ -220,9 +221,11 @@ watch_owner() {
 
 case $action in
     env)
-        echo "export WINEPREFIX='$prefix' WINESERVER='$server' WINEARCH=win64"
-        echo "export WINEDEBUG='$WINEDEBUG' WINEDLLOVERRIDES='$WINEDLLOVERRIDES'"
-        d=$(display_of_session); [ -n "$d" ] && echo "export DISPLAY='$d'"
+        # Single-quoted words (a quote in them closed, escaped and reopened), for eval.
+        q() { printf "'%s'" "${1//\'/\'\\\'\'}"; }
+        echo "export WINEPREFIX=$(q "$prefix") WINESERVER=$(q "$server") WINEARCH=win64"
+        echo "export WINEDEBUG=$(q "$WINEDEBUG") WINEDLLOVERRIDES=$(q "$WINEDLLOVERRIDES")"
+        d=$(display_of_session); [ -n "$d" ] && echo "export DISPLAY=$(q "$d")"
         ;;
     up) up_unlocked ;;
     start|ensure|stop)

@@ -11,13 +11,16 @@ a case starts copy the prefix of that tree's own session when it has one (TAPGRI
 so their prefixes cost seconds and a few megabytes. Every case also checks that nothing of its
 own is left: processes are found by paths under WORK only (command line, working folder, open
 files, wine prefix), so the sessions of other trees on the machine are never looked at or
-touched; the i386 handler that every i686 session shares is looked at only under its lock. A case
-that fails ends what it left. `gone` waits until no process carries a TOKEN in its command line
-(a step of the ctest run of the ctest_run cases)."""
+touched; the i386 handler that every i686 session shares is looked at only under its lock.
+Whatever a case started ends with it, however it ends (killed outright too): a guard apart from
+it then stops the sessions under WORK through their scripts, ends what else is left there and
+removes WORK, unless the case failed. `gone` waits until no process carries a TOKEN in its
+command line (a step of the ctest run of the ctest_run cases)."""
 import fcntl
 import hashlib
 import os
 import re
+import shlex
 import shutil
 import signal
 import subprocess
@@ -30,6 +33,8 @@ BINFMT = "/proc/sys/fs/binfmt_misc"
 SHARED = "/run/lock/tapgrid-i386"   # the shared i386 handler's lock files and record
 # The finished prefix of each tree's own session, by architecture (set in main).
 TEMPLATES = {}
+# The case's guard (its pid), which is no leftover of the case.
+GUARD = None
 
 
 class Failure(Exception):
@@ -110,7 +115,7 @@ def output(pid):
 
 def left(path):
     """What is left of ours under path: processes."""
-    mine = ancestors()
+    mine = ancestors() | {GUARD}
     return ["%d %s" % (pid, line) for pid, line in processes()
             if pid not in mine and refers_to(pid, line, path)]
 
@@ -163,11 +168,12 @@ def free(lock):
 
 
 def clean_up(path, sessions):
-    """Ends what a failed case left: its sessions through their scripts, then its processes."""
-    for script, state in sessions:
-        subprocess.run([script, "stop", state], stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL)
-    mine = ancestors()
+    """Ends what a case left: its sessions through their scripts (at once), then its processes."""
+    stops = [subprocess.Popen([script, "stop", state], stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL) for script, state in sessions]
+    for stop in stops:
+        stop.wait()
+    mine = ancestors() | {GUARD}
     for pid, line in processes():
         if pid not in mine and refers_to(pid, line, path):
             try:
@@ -434,14 +440,14 @@ def free_display():
 
 
 def case_run_sh(source, work, build, i686):
-    """run.sh refuses a bad TAPGRID_SHOT_DELAY, a display it cannot reach and a disk without room
-    for the demo before it builds; fails when its session does not start and when the launcher
-    ends without its main window having shown (the launcher's exit code is 0 after a start that
-    failed: the stand-in is a program that ends at once with 0); and leaves nothing running when
-    it is killed outright or gets SIGTERM during its build (a stand-in that runs until ended,
-    holding build/x64/build.lock) and when it is killed outright while its launcher runs (a
-    stand-in that never ends). Its checkout has a blank in its path; the setup step and the build
-    are stand-ins."""
+    """run.sh refuses a bad TAPGRID_SHOT_DELAY, a display it cannot reach, a disk without room
+    for the demo and a TMPDIR that is not there before it builds; fails when its session does not
+    start and when the launcher ends without its main window having shown (the launcher's exit
+    code is 0 after a start that failed: the stand-in is a program that ends at once with 0); and
+    leaves nothing running when it is killed outright or gets SIGTERM during its build (a stand-in
+    that runs until ended, holding build/x64/build.lock) and when it is killed outright while its
+    launcher runs (a stand-in that never ends). Its checkout has a blank in its path; the setup
+    step and the build are stand-ins."""
     checkout = os.path.join(work, "checkout dir")
     copy_scripts(source, checkout, "run.sh")
     calls = os.path.join(work, "calls")
@@ -484,6 +490,8 @@ def case_run_sh(source, work, build, i686):
             ("a display that nothing serves", [], {"DISPLAY": free_display()},
              "cannot reach the display", "cmake"),
             ("a full disk", [full_disk], {}, "free some space", "cmake"),
+            ("a TMPDIR that does not exist", [],
+             {"TMPDIR": os.path.join(work, "no such folder")}, "TMPDIR", "setup"),
         ]
         faults = []
         for what, prepend, settings, says, not_run in refusals:
@@ -530,6 +538,81 @@ def case_run_sh(source, work, build, i686):
             xvfb.kill()
         clean_up(work, [session])
         raise
+
+
+def case_run_sh_demo(source, work, build, i686):
+    """run.sh with the launcher and sample of the x86_64 tree, taking its screenshot: interrupted
+    during its wait before the screenshot (TAPGRID_SHOT_DELAY) it ends that wait and holds no lock,
+    so the run right after succeeds, which goes through a symlink to its checkout: it works in the
+    checkout's own path (its build is not configured anew under the link's) and leaves nothing
+    running. The setup step and the build are stand-ins (the build records where it ran)."""
+    checkout = os.path.join(work, "checkout dir")
+    copy_scripts(source, checkout, "run.sh")
+    stand_in(os.path.join(checkout, "tools"), "setup.sh", "exit 0")
+    os.makedirs(os.path.join(checkout, "build", "x64"))
+    os.symlink(os.path.join(build, "bin"), os.path.join(checkout, "build", "x64", "bin"))
+    link = os.path.join(work, "link to it")
+    os.symlink(checkout, link)
+    calls = os.path.join(work, "calls")
+    tools = stand_ins(os.path.join(work, "bin"),
+                      {"cmake": 'echo "cmake $* (in $PWD)" >> "$TEST_CALLS"'})
+    shot = os.path.join(checkout, "build", "screenshot.png")
+    output = os.path.join(work, "run.sh output")
+
+    def env(**settings):
+        with open(calls, "w"):
+            pass
+        e = environment(tools)
+        e.update(TEST_CALLS=calls, **settings)
+        return e
+
+    def shows(what, done):
+        """What is wrong with a run that should have taken the screenshot."""
+        problems = [] if done.returncode == 0 and os.path.exists(shot) else \
+            ["%s: exit status %d, no screenshot" % (what, done.returncode)]
+        found = left_after(work, 30)
+        problems += ["%s: left 30 s after it:\n    %s" % (what, "\n    ".join(found))] if found \
+            else []
+        return problems
+
+    faults = []
+    # Interrupted during the wait before the screenshot (its sleep runs), then once more.
+    delay = env(TAPGRID_SHOT_DELAY="300")
+
+    def waiting():
+        return any(line.split()[:2] == ["sleep", "300"] and refers_to(pid, line, checkout)
+                   for pid, line in processes())
+    with open(output, "w") as out:
+        process = subprocess.Popen([os.path.join(checkout, "run.sh")], env=delay,
+                                   start_new_session=True, stdout=out, stderr=subprocess.STDOUT)
+    try:
+        end = time.monotonic() + 180
+        while not waiting() and process.poll() is None and time.monotonic() < end:
+            time.sleep(0.3)
+        check(waiting(), "run.sh did not get to its wait before the screenshot")
+        os.killpg(process.pid, signal.SIGINT)
+        try:
+            status = process.wait(60)
+        except subprocess.TimeoutExpired:
+            status = None
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+    with open(output, errors="replace") as written:
+        print("$ run.sh (TAPGRID_SHOT_DELAY=300, SIGINT during the wait)\n  | " +
+              "\n  | ".join(written.read().splitlines()))
+    if status != 130:
+        faults.append("SIGINT during the wait: exit status %s" % status)
+    # Right after, through the symlink.
+    faults += shows("the run right after, through a symlink",
+                    run([os.path.join(link, "run.sh")], env(), timeout=240))
+    with open(calls) as made:
+        builds = made.read().splitlines()
+    if not builds or any("(in %s)" % checkout not in line for line in builds):
+        faults.append("through a symlink: the build ran elsewhere than in %s:\n    %s" %
+                      (checkout, "\n    ".join(builds)))
+    check(not faults, "\n  ".join(["the demo:"] + faults))
 
 
 def case_test_sh_lock(source, work, build, i686):
@@ -654,8 +737,8 @@ def case_test_sh_signals(source, work, build, i686):
 
 def case_test_sh_checks(source, work, build, i686):
     """test.sh says what it needs and cannot get before it builds anything: root or sudo without
-    a password (the i686 suite registers the emulator's handler), and room on the disk for a full
-    run. The user without root is a stand-in id whose sudo wants a password; the full disk a
+    a password (the i686 suite registers the emulator's handler), room on the disk for a full run
+    and a temporary folder (TMPDIR) that is there. The user without root is a stand-in id whose sudo wants a password; the full disk a
     stand-in df; the set-up step, the build and the x86_64 session script are stand-ins."""
     checkout = os.path.join(work, "checkout dir")
     copy_scripts(source, checkout, "test.sh")
@@ -664,16 +747,18 @@ def case_test_sh_checks(source, work, build, i686):
     stand_in(os.path.join(checkout, "tools"), "setup.sh", 'echo setup >> "$TEST_CALLS"')
     tools = stand_ins(os.path.join(work, "bin"), {"cmake": BUILD_STAND_IN})
     rows = [
-        # (what, stand-ins, what test.sh says)
-        ("a user without root whose sudo wants a password", NOT_ROOT, ["root", "sudo"]),
-        ("a full disk", {"df": FULL_DISK}, ["free some space"]),
+        # (what, stand-ins, settings, what test.sh says)
+        ("a user without root whose sudo wants a password", NOT_ROOT, {}, ["root", "sudo"]),
+        ("a full disk", {"df": FULL_DISK}, {}, ["free some space"]),
+        ("a TMPDIR that does not exist", {}, {"TMPDIR": os.path.join(work, "no such folder")},
+         ["TMPDIR", "no such folder"]),
     ]
     faults = []
-    for what, commands, says in rows:
+    for what, commands, settings, says in rows:
         with open(calls, "w"):
             pass
         env = environment(stand_ins(os.path.join(work, what), commands), tools)
-        env["TEST_CALLS"] = calls
+        env.update(TEST_CALLS=calls, **settings)
         try:
             done = run([os.path.join(checkout, "test.sh")], env, timeout=120)
         except subprocess.TimeoutExpired:
@@ -690,11 +775,114 @@ def case_test_sh_checks(source, work, build, i686):
           "\n  ".join(["up-front checks:"] + faults + ["left: " + f for f in found]))
 
 
+def test_sh_checkout(source, work, commands):
+    """A checkout with test.sh and its scripts whose set-up step, session scripts and window
+    probes are stand-ins, and stand-ins of the commands given (name: body) first on PATH: the
+    checkout and the environment test.sh runs in."""
+    checkout = os.path.join(work, "checkout dir")
+    copy_scripts(source, checkout, "test.sh", "CMakePresets.json")
+    for name in ("setup.sh", "wine-session.sh", "wine-session-i686.sh"):
+        stand_in(os.path.join(checkout, "tools"), name, "exit 0")
+    for tree in ("x64", "i686"):
+        stand_in(os.path.join(checkout, "build", tree), "wine-run.sh", "exit 0")
+    return checkout, environment(stand_ins(os.path.join(work, "bin"), commands))
+
+
+def run_merged(command, env, timeout):
+    """Runs a command to its end with its standard output and error in one stream, as a terminal
+    shows them; returns its exit status and that output's lines."""
+    done = subprocess.run(command, env=env, timeout=timeout, stdout=subprocess.PIPE,
+                          stderr=subprocess.STDOUT, text=True)
+    print("$ " + " ".join(command))
+    lines = done.stdout.splitlines()
+    for line in lines:
+        print("  | " + line)
+    return done.returncode, lines
+
+
+def case_test_sh_verdict(source, work, build, i686):
+    """The last lines of test.sh say the verdict of the whole run: which suite failed with the
+    names of its failed tests, for both suites, and a non-zero exit status; or that it passed. The
+    suites are real ctest runs of a small tree of commands that pass or fail; the builds are
+    stand-ins."""
+    checkout, env = test_sh_checkout(source, work, {"cmake": "exit 0"})
+    project = os.path.join(work, "suite")
+    os.makedirs(project)
+    with open(os.path.join(project, "CMakeLists.txt"), "w") as lists:
+        lists.write("cmake_minimum_required(VERSION 3.25)\nproject(Suite NONE)\nenable_testing()\n"
+                    "add_test(NAME passes COMMAND true)\n"
+                    "if(FAILING)\n  add_test(NAME ${FAILING} COMMAND false)\nendif()\n")
+    rows = [
+        # (what, the failing test of each suite)
+        ("a test of each suite fails", {"x64": "fails_in_x64", "i686": "fails_in_i686"}),
+        ("every test passes", {}),
+    ]
+    faults = []
+    for what, failing in rows:
+        for tree in ("x64", "i686"):
+            done = run(["cmake", "-S", project, "-B", os.path.join(checkout, "build", tree),
+                        "-DFAILING=" + failing.get(tree, "")])
+            check(done.returncode == 0, "the small tree did not configure")
+        status, lines = run_merged([os.path.join(checkout, "test.sh")], env, 300)
+        end = "\n".join(lines[-3:])
+        if failing:
+            problems = ["exit status 0"] if status == 0 else []
+            problems += ["%s not in the last lines" % name for name in failing.values()
+                         if name not in end]
+            problems += ["the last lines say it passed"] if "passed" in end.lower() else []
+        else:
+            problems = ["exit status %d" % status] if status != 0 else []
+            problems += ["the last line does not say it passed"] if "passed" not in lines[-1] \
+                else []
+        if problems:
+            faults.append("%s: %s; the last lines:\n%s" % (what, "; ".join(problems), end))
+    check(not faults, "\n  ".join(["verdict:"] + faults))
+
+
+# A suite that is a scripts case holding a session (the x86_64 one) or nothing (the i686 one).
+HOLDING_SUITE = """case " $* " in
+    *" x64 "*) exec "%s" "%s" hold "$TEST_SOURCE" "$TEST_WORK" "$TEST_BUILD" "$TEST_I686" ;;
+esac
+exit 0""" % (sys.executable, os.path.abspath(__file__))
+
+
+def hold(source, work, build, i686):
+    """Not a case: a case that starts an i686 session (x86_64 without the i686 tree), says so and
+    waits until it is ended."""
+    if i686 and os.path.exists(os.path.join(source, ".tools", "qemu-i386")):
+        script, env = os.path.join(source, "tools", "wine-session-i686.sh"), \
+            environment(arch="i686")
+    else:
+        script, env = os.path.join(source, "tools", "wine-session.sh"), environment()
+    check(run([script, "start", os.path.join(work, "tree")], env).returncode == 0,
+          "the session did not start")
+    print("the session is up", flush=True)
+    time.sleep(600)
+
+
+def case_test_sh_killed(source, work, build, i686):
+    """test.sh killed outright while a scripts case has its session up: 30 s later nothing of the
+    case runs (its session, and under i686 its user of the shared handler, which is then not left
+    registered for nobody) and its folder is gone. The suite is that case; the set-up step, the
+    builds and the test.sh's own sessions are stand-ins."""
+    checkout, env = test_sh_checkout(source, work, {"cmake": "exit 0", "ctest": HOLDING_SUITE})
+    inner = os.path.join(work, "case dir")
+    env.update(TEST_SOURCE=source, TEST_WORK=inner, TEST_BUILD=build, TEST_I686=i686 or "")
+    output = os.path.join(work, "test.sh output")
+    status, text = interrupt([os.path.join(checkout, "test.sh")], env, output,
+                             "the session is up", signal.SIGKILL)
+    check_nothing_left(work, "test.sh was killed")
+    check(not handler_left_unused(), "the shared i386 handler was left with no session")
+    check(not os.path.exists(inner), "the case's folder was left: %s" % inner)
+
+
 def case_setup(source, work, build, i686):
     """tools/setup.sh needs root only to install: as a user without root or sudo it goes through
     when nothing is missing, and when something is it names what and that root or sudo without a
-    password is needed, before it asks apt for anything; as root it installs. dpkg-query, apt-get,
-    id and sudo are stand-ins."""
+    password is needed, before it asks apt for anything; as root it installs. A dpkg that an
+    install cut short left half done is finished first (dpkg --configure -a), or, without root,
+    that command is named. dpkg-query, dpkg's audit and repair, apt-get, id and sudo are
+    stand-ins."""
     checkout = os.path.join(work, "checkout dir")
     copy_scripts(source, checkout)
     setup = os.path.join(checkout, "tools", "setup.sh")
@@ -702,30 +890,42 @@ def case_setup(source, work, build, i686):
     apt = stand_ins(os.path.join(work, "apt"), {
         "dpkg-query": 'for p; do :; done; [ "$p" = "$TEST_MISSING" ] && exit 1\n'
                       'printf "install ok installed"',
+        "dpkg": 'case "$1" in\n'
+                '    --audit) [ -n "$TEST_HALF_DONE" ] && echo "The following packages are only'
+                ' half configured"; exit 0 ;;\n'
+                '    --configure) echo "dpkg $*" >> "$TEST_CALLS"; exit 0 ;;\n'
+                'esac\nexec /usr/bin/dpkg "$@"',
         "apt-get": 'echo "apt-get $*" >> "$TEST_CALLS"'})
     user = stand_ins(os.path.join(work, "user"), NOT_ROOT)
     root = stand_ins(os.path.join(work, "root"), {
         "id": 'case "$1" in -u) echo 0 ;; *) exec /usr/bin/id "$@" ;; esac'})
+    repair = "dpkg --configure -a"
     rows = [
-        # (what, whose stand-ins, missing package, exit status 0, what it says, apt-get asked)
-        ("a user, nothing missing", user, "", True, [], False),
-        ("a user without sudo, xdotool missing", user, "xdotool", False,
-         ["xdotool", "root", "sudo"], False),
-        ("root, xdotool missing", root, "xdotool", True, [], True),
+        # (what, whose stand-ins, missing package, dpkg half done, exit status 0, what it says,
+        #  what it runs in that order, what it does not run)
+        ("a user, nothing missing", user, "", "", True, [], [], ["apt-get"]),
+        ("a user without sudo, xdotool missing", user, "xdotool", "", False,
+         ["xdotool", "root", "sudo"], [], ["apt-get"]),
+        ("root, xdotool missing", root, "xdotool", "", True, [], ["install", "xdotool"], []),
+        ("a user without sudo, xdotool missing, dpkg half done", user, "xdotool", "1", False,
+         ["xdotool", "root", "sudo", repair], [], ["apt-get", "dpkg"]),
+        ("root, xdotool missing, dpkg half done", root, "xdotool", "1", True, [],
+         [repair, "install", "xdotool"], []),
     ]
     faults = []
-    for what, who, missing, passes, says, asked in rows:
+    for what, who, missing, half_done, passes, says, runs, not_run in rows:
         with open(calls, "w"):
             pass
         env = environment(who, apt)
-        env.update(TEST_CALLS=calls, TEST_MISSING=missing)
+        env.update(TEST_CALLS=calls, TEST_MISSING=missing, TEST_HALF_DONE=half_done)
         done = run([setup, "demo"], env, timeout=60)
         with open(calls) as made:
-            apt_calls = made.read()
+            ran = made.read()
+        places = [ran.find(word) for word in runs]
         if (done.returncode == 0) != passes or not all(w in done.stderr for w in says) \
-                or ("install" in apt_calls and missing in apt_calls) != asked:
-            faults.append("%s: exit status %d, %s not all said, apt-get: %r" %
-                          (what, done.returncode, says, apt_calls))
+                or -1 in places or places != sorted(places) or any(w in ran for w in not_run):
+            faults.append("%s: exit status %d, %s not all said, or it ran: %r" %
+                          (what, done.returncode, says, ran))
     check(not faults, "\n  ".join(["setup:"] + faults))
 
 
@@ -769,8 +969,10 @@ def case_i686_handler(source, work, build, i686):
         session_env = dict(env)
         words = subprocess.run([script, "env", second], env=env, capture_output=True,
                                text=True).stdout
-        for word in re.findall(r"(\w+)='([^']*)'", words):
-            session_env[word[0]] = word[1]
+        for word in shlex.split(words):
+            if "=" in word:
+                key, value = word.split("=", 1)
+                session_env[key] = value
         probe = "Z:" + os.path.join(programs, "hang_probe.exe").replace("/", "\\")
         with open(output, "w") as out:
             hanging = subprocess.Popen(
@@ -801,11 +1003,12 @@ def case_i686_handler(source, work, build, i686):
 
 
 def case_ctest_run(source, work, build, arch):
-    """A plain ctest run of a small tree whose tests run through the runner: the session that it
-    starts on demand ends with the run, also when a test timed out (with the program that test
-    ran, and under the i686 runner that program's child, before the run goes on), and when the
-    run is interrupted as Ctrl-C does. Under i686 the session stops using the shared handler."""
-    tree = os.path.join(work, "tree dir")
+    """A plain ctest run of a small tree (its path holds a blank, $, a quote and a letter beyond
+    ASCII) whose tests run through the runner: the session that it starts on demand ends with the
+    run, also when a test timed out (with the program that test ran, and under the i686 runner
+    that program's child, before the run goes on), and when the run is interrupted as Ctrl-C
+    does. Under i686 the session stops using the shared handler."""
+    tree = os.path.join(work, "tree $dir 'quoted' \u00fc")
     os.makedirs(tree, exist_ok=True)
     configure = ["cmake", "-S", os.path.join(HERE, "ctest_run"), "-B", tree,
                  "-DTAPGRID_SOURCE=" + source, "-DARCH=" + arch,
@@ -832,6 +1035,8 @@ def case_ctest_run(source, work, build, arch):
               "the timed-out test's programs outlived it: %s" % results.get("hang_ended"))
         check(results.get("wine.session_end") == "Passed",
               "wine.session_end: %s" % results.get("wine.session_end"))
+        check(os.path.isdir(os.path.join(tree, "wine", "prefix")),
+              "the session's prefix is not in the tree's folder: %s" % os.listdir(work))
         found = left(work)
         check(not found, "left after the ctest run:\n  " + "\n  ".join(found))
 
@@ -905,9 +1110,12 @@ CASES = {
     "failed_start": case_failed_start,
     "screen_paths": case_screen_paths,
     "run_sh": case_run_sh,
+    "run_sh_demo": case_run_sh_demo,
     "test_sh_lock": case_test_sh_lock,
     "test_sh_signals": case_test_sh_signals,
     "test_sh_checks": case_test_sh_checks,
+    "test_sh_verdict": case_test_sh_verdict,
+    "test_sh_killed": case_test_sh_killed,
     "setup": case_setup,
     "i686_handler": case_i686_handler,
     "ctest_run_x64": case_ctest_run_x64,
@@ -915,20 +1123,71 @@ CASES = {
 }
 
 
+def sessions_under(source, path):
+    """The wine sessions whose build folders lie under path (each has its state in <build>/wine),
+    with the script that stops each (an i686 session's state has its lock, i686.lock)."""
+    found = []
+    for top, folders, files in os.walk(path):
+        if os.path.basename(top) == "wine":
+            script = "wine-session-i686.sh" if "i686.lock" in files else "wine-session.sh"
+            found.append((os.path.join(source, "tools", script), os.path.dirname(top)))
+            folders[:] = []   # the prefix
+    return found
+
+
+def guard(source, work):
+    """Starts the case's guard: a process in a session of its own (what ends the case's process
+    group leaves it), whose output goes nowhere (ctest waits for nothing of it), that waits until
+    the case's process ends, however it ends, then ends what the case left under WORK and removes
+    WORK, unless the case kept it (a "k" on the returned pipe)."""
+    global GUARD
+    read, write = os.pipe()
+    pid = os.fork()
+    if pid:
+        os.close(read)
+        GUARD = pid
+        return write
+    try:
+        os.setsid()
+        null = os.open(os.devnull, os.O_RDWR)
+        for fd in (0, 1, 2):
+            os.dup2(null, fd)
+        os.closerange(3, read)
+        os.closerange(read + 1, 1 << 16)
+        told = b""
+        while True:
+            chunk = os.read(read, 64)
+            if not chunk:
+                break
+            told += chunk
+        # Twice: a start that the first round cut short may have left what its stop ends.
+        for _ in range(2):
+            clean_up(work, sessions_under(source, work))
+        if b"k" not in told:
+            shutil.rmtree(work, ignore_errors=True)
+    finally:
+        os._exit(0)
+
+
+# What the cases run as a suite of their own, with a case's folder and guard.
+STAND_IN_CASES = {"hold": hold}
+
+
 def main(argv):
     if len(argv) > 1 and argv[1] == "gone":
         return gone(argv[2:])
-    if len(argv) < 4 or argv[1] not in CASES:
+    if len(argv) < 4 or argv[1] not in dict(CASES, **STAND_IN_CASES):
         print(__doc__, file=sys.stderr)
         return 2
     case, source, work = argv[1], os.path.abspath(argv[2]), os.path.abspath(argv[3])
     fresh(work)
+    told = guard(source, work)
     build, i686 = ([os.path.abspath(b) for b in argv[4:6]] + [None, None])[:2]
     for arch, tree in (("x64", build), ("i686", i686)):
         if tree:
             TEMPLATES[arch] = os.path.join(tree, "wine", "prefix")
     try:
-        CASES[case](source, work, build, i686)
+        dict(CASES, **STAND_IN_CASES)[case](source, work, build, i686)
     except Skipped as skipped:
         shutil.rmtree(work, ignore_errors=True)
         print("skipped: %s" % skipped)
@@ -936,6 +1195,7 @@ def main(argv):
     except BaseException as failure:
         what = failure if isinstance(failure, Failure) else repr(failure)
         print("FAILED: %s\n(its folder is kept for a look: %s)" % (what, work), file=sys.stderr)
+        os.write(told, b"k")
         if not isinstance(failure, Failure):
             raise
         return 1

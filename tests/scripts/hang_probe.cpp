@@ -1,7 +1,7 @@
 // hang_probe.exe [TOKEN [CHILD_TOKEN]]: a program that never ends by itself, for the tests of what
-// ends the programs a runner or run.sh started. With CHILD_TOKEN it first starts itself with that
-// token, so a test sees whether the program's own child ends too. The tokens only mark the
-// processes' command lines.
+// ends the programs a runner or run.sh started. It says that it runs; with CHILD_TOKEN it then
+// starts itself with that token, so a test sees whether the program's own child ends too (the
+// child's line comes last). The tokens only mark the processes' command lines.
 #include <windows.h>
 
 #include <cstdio>
@@ -9,6 +9,8 @@
 
 int wmain(int argc, wchar_t** argv)
 {
+    std::printf("hang_probe %ls runs\n", argc > 1 ? argv[1] : L"");
+    std::fflush(stdout);
     if (argc > 2) {
         wchar_t self[MAX_PATH];
         GetModuleFileNameW(nullptr, self, MAX_PATH);
@@ -25,8 +27,6 @@ int wmain(int argc, wchar_t** argv)
         CloseHandle(child.hThread);
         CloseHandle(child.hProcess);
     }
-    std::printf("hang_probe %ls runs\n", argc > 1 ? argv[1] : L"");
-    std::fflush(stdout);
     for (;;)
         Sleep(INFINITE);
 }
