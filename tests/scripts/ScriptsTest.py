@@ -389,23 +389,28 @@ FULL_DISK = "echo 'Filesystem 1024-blocks Used Available Capacity Mounted on'; "
             "echo '/dev/full 100000000 99999000 1000 100% /'"
 
 
-def interrupt(command, env, output, marker, sig, whom="process", also=()):
+def interrupt(command, env, output, marker, sig, whom="process", also=(), ready=None):
     """Runs the command (in a session of its own, its output to a file) until its output holds
-    the marker (and each (file, text) of also holds its text), then sends it the signal: to its
-    process or to its process group. Returns its exit status, None when it did not end within
-    30 s after the signal, and its output."""
+    the marker (and each (file, text) of also holds its text, and ready() holds when given), then
+    sends it the signal: to its process or to its process group. Returns its exit status, None
+    when it did not end within 60 s after the signal, and its output."""
     with open(output, "w") as out:
         process = subprocess.Popen(command, env=env, start_new_session=True, stdout=out,
                                    stderr=subprocess.STDOUT)
     try:
-        for path, text in [(output, marker)] + list(also):
+        for path, text in ([(output, marker)] if marker else []) + list(also):
             wait_for_line(path, text, process, 120)
+        end = time.monotonic() + 180
+        while ready and not ready():
+            check(process.poll() is None and time.monotonic() < end,
+                  "%s did not get to the point of the signal" % command[0])
+            time.sleep(0.3)
         if whom == "group":
             os.killpg(process.pid, sig)
         else:
             process.send_signal(sig)
         try:
-            status = process.wait(30)
+            status = process.wait(60)
         except subprocess.TimeoutExpired:
             status = None
     finally:
@@ -582,26 +587,8 @@ def case_run_sh_demo(source, work, build, i686):
     def waiting():
         return any(line.split()[:2] == ["sleep", "300"] and refers_to(pid, line, checkout)
                    for pid, line in processes())
-    with open(output, "w") as out:
-        process = subprocess.Popen([os.path.join(checkout, "run.sh")], env=delay,
-                                   start_new_session=True, stdout=out, stderr=subprocess.STDOUT)
-    try:
-        end = time.monotonic() + 180
-        while not waiting() and process.poll() is None and time.monotonic() < end:
-            time.sleep(0.3)
-        check(waiting(), "run.sh did not get to its wait before the screenshot")
-        os.killpg(process.pid, signal.SIGINT)
-        try:
-            status = process.wait(60)
-        except subprocess.TimeoutExpired:
-            status = None
-    finally:
-        if process.poll() is None:
-            process.kill()
-            process.wait()
-    with open(output, errors="replace") as written:
-        print("$ run.sh (TAPGRID_SHOT_DELAY=300, SIGINT during the wait)\n  | " +
-              "\n  | ".join(written.read().splitlines()))
+    status, _ = interrupt([os.path.join(checkout, "run.sh")], delay, output, None,
+                          signal.SIGINT, whom="group", ready=waiting)
     if status != 130:
         faults.append("SIGINT during the wait: exit status %s" % status)
     # Right after, through the symlink.
