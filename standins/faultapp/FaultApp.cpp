@@ -44,9 +44,9 @@
 // call it starts its plan (and a 50 ms timer of its own, so that the host's loop keeps going
 // idle); at the first idle call after the plan has run its course, or at once without a fault,
 // it asks the host for its size and then to close (WM_USER+1). At every tick of its timer it
-// counts the boxes (dialogs but its own) its thread has; it logs "box state=up" and
-// "box state=gone" with the tick's time (at=, milliseconds) when that number leaves or returns
-// to 0, and the close line reports the most it saw.
+// counts the boxes (dialogs but its own) its thread has, and the close line reports the most it
+// saw. A hook of its own on the thread's window creation logs "box state=up" and "box state=gone"
+// with the time (at=, milliseconds) when a box is made and destroyed.
 #include <windows.h>
 
 #include <algorithm>
@@ -142,7 +142,7 @@ ULONGLONG g_lastBoxSeen = 0;   // the last tick that found a box up
 bool g_boxSeen = false;
 int g_maxBoxes = 0;
 int g_boxesGone = 0;
-int g_lastBoxes = 0;
+bool g_makingModeless = false;
 int g_raises = 0;
 HWND g_modeless = nullptr;
 bool g_clicked = false;
@@ -428,12 +428,6 @@ void Tick()
         g_boxSeen = true;
         g_lastBoxSeen = now;
     }
-    if ((boxes > 0) != (g_lastBoxes > 0)) {
-        Log(std::string("box state=") + (boxes > 0 ? "up" : "gone") + " at=" + std::to_string(now));
-        if (boxes == 0)
-            ++g_boxesGone;
-    }
-    g_lastBoxes = boxes;
     if (g_plan.closeButton && g_boxesGone >= g_plan.closeButton && boxes == 0 && !g_clicked) {
         g_clicked = true;
         ClickHostButton({995, 12});
@@ -443,6 +437,25 @@ void Tick()
     if (g_plan.faultFor == 0 || GetTickCount64() - g_planStart < g_plan.faultFor)
         Raise("timer");
     g_done = true;
+}
+
+// Every box (a top-level dialog but its own modeless one) as it is made and destroyed, however
+// briefly it is up.
+LRESULT CALLBACK BoxHook(int code, WPARAM wParam, LPARAM lParam)
+{
+    auto window = reinterpret_cast<HWND>(wParam);
+    const LONG_PTR style = code == HCBT_CREATEWND
+        ? LONG_PTR(reinterpret_cast<CBT_CREATEWNDW*>(lParam)->lpcs->style)
+        : GetWindowLongPtrW(window, GWL_STYLE);
+    if ((code == HCBT_CREATEWND || code == HCBT_DESTROYWND) && !g_makingModeless &&
+        window != g_modeless && !(style & WS_CHILD) && IsDialog(window)) {
+        const bool made = code == HCBT_CREATEWND;
+        Log(std::string("box state=") + (made ? "up" : "gone") +
+            " at=" + std::to_string(GetTickCount64()));
+        if (!made)
+            ++g_boxesGone;
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
 // The library's own box, answered by the key its plan names (posted to the box's focus, as a
@@ -514,7 +527,10 @@ HWND CreateModelessDialog()
     dialog->style = WS_POPUP;
     dialog->cx = 100;
     dialog->cy = 50;
-    return CreateDialogIndirectParamW(g_module, dialog, g_host, ModelessProc, 0);
+    g_makingModeless = true;
+    HWND made = CreateDialogIndirectParamW(g_module, dialog, g_host, ModelessProc, 0);
+    g_makingModeless = false;
+    return made;
 }
 
 // A background request while the launcher has no left side image: its box comes up.
@@ -563,6 +579,7 @@ void DragHost()
 void StartPlan()
 {
     g_planStart = GetTickCount64();
+    SetWindowsHookExW(WH_CBT, BoxHook, nullptr, GetCurrentThreadId());   // for the thread's life
     SetTimer(g_window, TickTimer, 50, nullptr);
     if (g_plan.drag)
         DragHost();

@@ -98,8 +98,9 @@ FaultRun RunFaultApp(const std::string& plan, testsupport::ChildOptions options 
     for (const wchar_t* file : {L"FaultApp.dll", L"FaultSender.exe"})
         EXPECT_TRUE(CopyFileW(ProgramFile(file).c_str(), (appFolder + file).c_str(), FALSE));
     WriteWholeFile(appFolder + L"FaultApp.ini", "[FaultApp]\r\n" + plan);
-    if (missing)
+    if (missing) {
         EXPECT_TRUE(DeleteFileW((folder + missing).c_str()));
+    }
 
     options.workingFolder = folder;
     FaultRun run;
@@ -483,15 +484,15 @@ TEST(HostedFaultTest, AFaultThatDiffersEveryTimeGivesNoBoxForASpellAfterEachOk)
     EXPECT_TRUE(IsCustomFault(boxes[0])) << ToUtf8(boxes[0].text);
     for (size_t i = 1; i < boxes.size(); ++i)
         EXPECT_TRUE(CountIn(boxes[i])) << ToUtf8(boxes[i].text);
-    // The library sees each box go and the next come at its ticks (a tick may come late on a
-    // busy machine, hence the second of slack).
+    // The library logs each box as it is destroyed and the next as it is made: the spell runs
+    // from the close, which comes after the destruction, on the same clock.
     auto states = EntriesOf(run.log, "box");
     size_t gaps = 0;
     for (size_t i = 1; i < states.size(); ++i) {
         if (states[i - 1].Text("state") != "gone" || states[i].Text("state") != "up")
             continue;
         ++gaps;
-        EXPECT_GE(states[i].Number("at") - states[i - 1].Number("at"), QuietMs - 1000) << i;
+        EXPECT_GE(states[i].Number("at") - states[i - 1].Number("at"), QuietMs) << i;
     }
     EXPECT_GE(gaps, 2u);
     auto clicks = EntriesOf(run.log, "click");
