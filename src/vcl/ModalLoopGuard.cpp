@@ -109,7 +109,8 @@ LRESULT CALLBACK ModalLoopGuard::FilterHook(int code, WPARAM wParam, LPARAM lPar
         return CallNextHookEx(nullptr, code, wParam, lParam);
     MSG copy = *msg;
     const MSG* outer = std::exchange(t_handing, &copy);
-    Application->DispatchGuarded(copy);
+    HWND root = GetAncestor(copy.hwnd, GA_ROOT);
+    Application->DispatchGuarded(copy, IsDialogWindow(root) ? root : nullptr);
     t_handing = outer;
     return 1;   // handled: the loop neither translates nor dispatches it
 }

@@ -1,7 +1,6 @@
 // The message loop, form creation, the exception box.
 #include "vcl/TApplication.h"
 
-#include <cwchar>
 #include <exception>
 #include <memory>
 #include <vector>
@@ -166,13 +165,10 @@ void TApplication::HandleMessage()
         Idle();
 }
 
-void TApplication::DispatchGuarded(const MSG& msg)
+void TApplication::DispatchGuarded(const MSG& msg, HWND dialog)
 {
-    RunGuarded([&msg] {
-        HWND root = GetAncestor(msg.hwnd, GA_ROOT);
-        wchar_t name[16] = {};
-        if (root && GetClassNameW(root, name, 16) && std::wcscmp(name, L"#32770") == 0 &&
-            IsDialogMessageW(root, const_cast<MSG*>(&msg)))
+    RunGuarded([&msg, dialog] {
+        if (dialog && IsDialogMessageW(dialog, const_cast<MSG*>(&msg)))
             return;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);

@@ -68,10 +68,10 @@ public:
     // elsewhere, OnMessage, translation, dispatch into any window procedure); a fault abandons
     // the rest of the turn.
     void HandleMessage();
-    // Handles msg as a dialog's loop does (for a window in a dialog, the dialog's own handling
-    // of it, IsDialogMessage on the dialog; else, or where that declines it, translation and
-    // dispatch), under the guard, with what it raises shown or counted.
-    void DispatchGuarded(const MSG& msg);
+    // Handles msg as a dialog's loop does (for a window in dialog, the dialog's own handling of
+    // it, IsDialogMessage; else, or where that declines it, translation and dispatch), under the
+    // guard, with what it raises shown or counted.
+    void DispatchGuarded(const MSG& msg, HWND dialog);
     // Ends the loop (a quit message).
     void Terminate();
 

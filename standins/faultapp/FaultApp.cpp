@@ -139,7 +139,6 @@ RECT g_windowBefore = {};
 ULONGLONG g_planStart = 0;
 ULONGLONG g_doneSeenAt = 0;    // when the idle function first found the plan done
 ULONGLONG g_lastBoxSeen = 0;   // the last tick that found a box up
-bool g_boxSeen = false;
 int g_maxBoxes = 0;
 int g_boxesGone = 0;
 bool g_makingModeless = false;
@@ -424,10 +423,8 @@ void Tick()
     const ULONGLONG now = GetTickCount64();
     if (boxes > g_maxBoxes)
         g_maxBoxes = boxes;
-    if (boxes > 0) {
-        g_boxSeen = true;
+    if (boxes > 0)
         g_lastBoxSeen = now;
-    }
     if (g_plan.closeButton && g_boxesGone >= g_plan.closeButton && boxes == 0 && !g_clicked) {
         g_clicked = true;
         ClickHostButton({995, 12});
