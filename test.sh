@@ -129,8 +129,13 @@ finish() {
     [ -n "$cut" ] && echo "test.sh: stopping the wine sessions" >&2
     tools/wine-session.sh stop build/x64/screentest
     tools/wine-session-i686.sh stop build/i686/screentest
-    tools/wine-session.sh stop build/x64/windowtest
-    tools/wine-session-i686.sh stop build/i686/windowtest
+    local desktop
+    for desktop in build/x64/desktop/*/; do
+        [ -d "$desktop" ] && tools/wine-session.sh stop "$desktop"
+    done
+    for desktop in build/i686/desktop/*/; do
+        [ -d "$desktop" ] && tools/wine-session-i686.sh stop "$desktop"
+    done
     tools/wine-session.sh stop build/x64
     tools/wine-session-i686.sh stop build/i686
 }

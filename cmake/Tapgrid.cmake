@@ -7,9 +7,10 @@
 # in qemu) builds and runs only the programs marked I686, or with I686_FILTER only the tests the
 # filter selects (e.g. "PixelRowsTest.*"); the others are not built there.
 # OWN_DESKTOP: the tests look at the desktop's foreground window, focus or pointer, or start
-# launchers that find each other by their windows. They run one at a time in the tree's second
-# wine session, build/<tree>/windowtest (own display, wineserver and prefix, a copy of the
-# tree's), beside every test of the tree's own session; wine.session_end stops both.
+# launchers that find each other by their windows. Each runs alone on one of the tree's desktop
+# sessions, build/<tree>/desktop/<id> (own display, wineserver and prefix, a copy of the tree's),
+# which ctest hands out (resource "desktops", cmake/desktops.json), beside every test of the
+# tree's own session; wine.session_end stops them all.
 # LOCK: the tests share <resource> (a registry key, a folder) with each other and nothing else;
 # they run one at a time, beside every other test.
 function(tg_add_gtest name)
@@ -32,8 +33,7 @@ function(tg_add_gtest name)
         endif()
     endif()
     if(ARG_OWN_DESKTOP)
-        list(APPEND props RESOURCE_LOCK desktop_session
-                          ENVIRONMENT TAPGRID_SESSION=${CMAKE_BINARY_DIR}/windowtest)
+        list(APPEND props RESOURCE_GROUPS desktops:1 ENVIRONMENT TAPGRID_DESKTOP=1)
     endif()
     if(ARG_LOCK)
         list(APPEND props RESOURCE_LOCK ${ARG_LOCK})

@@ -227,6 +227,7 @@ def copy_scripts(source, checkout, *names):
         if name.endswith(".sh"):
             shutil.copy2(os.path.join(source, "tools", name), os.path.join(checkout, "tools"))
     for name in names:
+        os.makedirs(os.path.dirname(os.path.join(checkout, name)), exist_ok=True)
         shutil.copy2(os.path.join(source, name), os.path.join(checkout, name))
 
 
@@ -767,7 +768,7 @@ def test_sh_checkout(source, work, commands):
     probes are stand-ins, and stand-ins of the commands given (name: body) first on PATH: the
     checkout and the environment test.sh runs in."""
     checkout = os.path.join(work, "checkout dir")
-    copy_scripts(source, checkout, "test.sh", "CMakePresets.json")
+    copy_scripts(source, checkout, "test.sh", "CMakePresets.json", "cmake/desktops.json")
     for name in ("setup.sh", "wine-session.sh", "wine-session-i686.sh"):
         stand_in(os.path.join(checkout, "tools"), name, "exit 0")
     for tree in ("x64", "i686"):
