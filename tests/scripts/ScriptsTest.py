@@ -1044,11 +1044,10 @@ def case_ctest_run(source, work, build, arch):
         check(not found, "left after the ctest run:\n  " + "\n  ".join(found))
 
         # Interrupted while its program runs, as a terminal's Ctrl-C interrupts ctest and its
-        # tests (one process group). The probe starts the session first: on a busy machine a
-        # start and the program's own would not fit in the hanging test's time limit.
+        # tests (one process group); the hanging test starts the session on demand itself.
         output = os.path.join(work, "ctest output")
         with open(output, "w") as out:
-            interrupted = subprocess.Popen(["ctest", "--test-dir", tree, "-R", "^(probe|hang)$",
+            interrupted = subprocess.Popen(["ctest", "--test-dir", tree, "-R", "^hang$",
                                             "-V"], env=env, start_new_session=True,
                                            stdout=out, stderr=subprocess.STDOUT)
         try:
