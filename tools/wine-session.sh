@@ -104,17 +104,20 @@ quiet() { "$@" </dev/null >/dev/null 2>&1; }
 # wine writes only when it makes or updates a prefix) are hard links; the rest (the registry,
 # settings, logs) is copied, so the copy writes to its own files.
 copy_template() {
-    local template=${TAPGRID_WINE_TEMPLATE:-} file
+    local template=${TAPGRID_WINE_TEMPLATE:-}
     [ -n "$template" ] && [ -f "$template/.tapgrid-ready" ] || return 1
     [ "$(cd "$template" && pwd)" != "$prefix" ] || return 1
     rm -rf "$prefix.part"
-    cp -a --link "$template" "$prefix.part" 2>/dev/null || { rm -rf "$prefix.part"; return 1; }
-    while IFS= read -r -d '' file; do
-        cp -p --remove-destination "$template/${file#"$prefix.part/"}" "$file" \
-            || { rm -rf "$prefix.part"; return 1; }
-    done < <(find "$prefix.part" -type f \
-        ! -iregex '.*\.\(dll\|exe\|drv\|sys\|nls\|acm\|ocx\|cpl\|vxd\|tlb\|ax\|ds\|com\)' -print0)
-    mv "$prefix.part" "$prefix"
+    # One cp for all the copies (a prefix has some fifty of them).
+    if cp -a --link "$template" "$prefix.part" 2>/dev/null \
+       && (cd "$template" && find . -type f \
+               ! -iregex '.*\.\(dll\|exe\|drv\|sys\|nls\|acm\|ocx\|cpl\|vxd\|tlb\|ax\|ds\|com\)' \
+               -print0 | xargs -0 -r cp -p --parents --remove-destination -t "$prefix.part"); then
+        mv "$prefix.part" "$prefix"
+    else
+        rm -rf "$prefix.part"
+        return 1
+    fi
 }
 
 start_wine() {

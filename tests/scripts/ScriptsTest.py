@@ -303,17 +303,24 @@ def case_mirror(source, work, build, i686):
 
 
 def case_session_repeat(source, work, build, i686):
-    """A second start of a running session adds nothing; its stop then leaves nothing. The
-    session's folder has a blank in its path."""
-    script = os.path.join(source, "tools", "wine-session.sh")
+    """A second start of a running session adds nothing; its stop then leaves nothing, the
+    watch on the first start's owner included. The script and the session's folder have blanks
+    in their paths."""
+    tools = os.path.join(work, "tools dir")
+    os.makedirs(tools)
+    shutil.copy2(os.path.join(source, "tools", "wine-session.sh"), tools)
+    script = os.path.join(tools, "wine-session.sh")
     state = os.path.join(work, "session dir")
     env = environment()
     try:
-        check(run([script, "start", state], env).returncode == 0, "the first start failed")
+        check(run([script, "start", state, str(os.getpid())], env).returncode == 0,
+              "the first start failed")
         check(run([script, "start", state], env).returncode == 0, "the second start failed")
         keeper = os.path.join(state, "wine", "keeper")
         keepers = [pid for pid, line in processes() if output(pid).startswith(keeper)]
         check(len(keepers) == 1, "desktop keepers after two starts: %s" % keepers)
+        watchers = [pid for pid, line in processes() if " _watch %s " % state in line + " "]
+        check(len(watchers) == 1, "watchers of the owner after two starts: %s" % watchers)
         check(run([script, "stop", state], env).returncode == 0, "the stop failed")
         found = left(work)
         check(not found, "left after the stop:\n  " + "\n  ".join(found))
@@ -340,38 +347,44 @@ def case_failed_start(source, work, build, i686):
 
 def case_screen_paths(source, work, build, i686):
     """The demo's screen test with its session script, state, programs and wine words in paths
-    with blanks: each reaches its command as one word."""
+    with blanks: each reaches its command as one word, and the session's variables reach the
+    wine words. The session script is a stand-in that records its words and answers env as the
+    real one does for that state, which has no display (session_repeat and run_sh start the real
+    one from paths with blanks)."""
     root = os.path.join(work, "with blanks")
-    tools = os.path.join(root, "tools dir")
-    os.makedirs(tools, exist_ok=True)
-    shutil.copy2(os.path.join(source, "tools", "wine-session.sh"), tools)
-    session = os.path.join(tools, "wine-session.sh")
     state = os.path.join(root, "state dir")
+    calls = os.path.join(root, "session calls")
+    session = stand_in(os.path.join(root, "tools dir"), "wine-session.sh",
+                       'printf "%%s\\t" "$@" >> "%s"; echo >> "%s"\n'
+                       '[ "$1" = env ] && "%s" "$@"\nexit 0'
+                       % (calls, calls, os.path.join(source, "tools", "wine-session.sh")))
     programs = os.path.join(root, "bin dir")
-    if not os.path.islink(programs):
-        os.symlink(os.path.join(build, "bin"), programs)
+    os.symlink(os.path.join(build, "bin"), programs)
     words = os.path.join(root, "wine words")
     wine = stand_in(os.path.join(root, "fake wine"), "wine loader",
-                    'printf "%%s\\n" "$@" > "%s"; exit 3' % words)
+                    'printf "%%s\\n" "$@" "$WINEPREFIX" > "%s"; exit 3' % words)
     helper = os.path.join(root, "helper dir", "exit code of.exe")
     screen = [sys.executable, os.path.join(source, "tests", "launcher", "screen",
                                            "DemoScreenTest.py"), "--session", session]
     env = environment()
-    try:
-        check(run(screen + ["--start", state], env).returncode == 0, "--start failed")
-        done = run(screen + ["--wine", wine, "--wine", helper, programs, state], env)
-        check(done.returncode == 1 and "the launcher ended (exit code 3)" in done.stderr,
-              "the screen test did not run the wine words and fail on their exit code")
-        with open(words) as given:
-            seen = given.read().splitlines()
-        tapgrid = "Z:" + os.path.join(programs, "Tapgrid.exe").replace("/", "\\")
-        check(seen == [helper, tapgrid], "the wine words got %s" % seen)
-        check(run(screen + ["--stop", state], env).returncode == 0, "--stop failed")
-        found = left(work)
-        check(not found, "left after --stop:\n  " + "\n  ".join(found))
-    except BaseException:
-        clean_up(work, [(session, state)])
-        raise
+    check(run(screen + ["--start", state], env).returncode == 0, "--start failed")
+    done = run(screen + ["--wine", wine, "--wine", helper, programs, state], env)
+    check(done.returncode == 1 and "the launcher ended (exit code 3)" in done.stderr,
+          "the screen test did not run the wine words and fail on their exit code")
+    check(run(screen + ["--stop", state], env).returncode == 0, "--stop failed")
+    with open(words) as given:
+        seen = given.read().splitlines()
+    tapgrid = "Z:" + os.path.join(programs, "Tapgrid.exe").replace("/", "\\")
+    prefix = os.path.join(state, "wine", "prefix")
+    check(seen == [helper, tapgrid, prefix], "the wine words and WINEPREFIX got %s" % seen)
+    with open(calls) as made:
+        got = [line.split("\t")[:-1] for line in made.read().splitlines()]
+    owner = str(os.getpid())
+    expected = [["start", state, owner], ["ensure", state, owner], ["env", state],
+                ["stop", state]]
+    check(got == expected, "the session script got %s, expected %s" % (got, expected))
+    found = left(work)
+    check(not found, "left after --stop:\n  " + "\n  ".join(found))
 
 
 # A build that records its calls in $TEST_CALLS and, for the arguments $TEST_HANG names, runs
@@ -796,10 +809,16 @@ def case_test_sh_verdict(source, work, build, i686):
     checkout, env = test_sh_checkout(source, work, {"cmake": "exit 0"})
     project = os.path.join(work, "suite")
     os.makedirs(project)
+    # Each suite's second test fails when the run asks it to (TEST_FAILING), so each tree is
+    # configured once for both rows.
     with open(os.path.join(project, "CMakeLists.txt"), "w") as lists:
         lists.write("cmake_minimum_required(VERSION 3.25)\nproject(Suite NONE)\nenable_testing()\n"
                     "add_test(NAME passes COMMAND true)\n"
-                    "if(FAILING)\n  add_test(NAME ${FAILING} COMMAND false)\nendif()\n")
+                    "add_test(NAME ${SECOND} COMMAND sh -c \"test -z \\\"\\$TEST_FAILING\\\"\")\n")
+    for tree in ("x64", "i686"):
+        done = run(["cmake", "-S", project, "-B", os.path.join(checkout, "build", tree),
+                    "-DSECOND=fails_in_" + tree])
+        check(done.returncode == 0, "the small tree did not configure")
     rows = [
         # (what, the failing test of each suite)
         ("a test of each suite fails", {"x64": "fails_in_x64", "i686": "fails_in_i686"}),
@@ -807,10 +826,7 @@ def case_test_sh_verdict(source, work, build, i686):
     ]
     faults = []
     for what, failing in rows:
-        for tree in ("x64", "i686"):
-            done = run(["cmake", "-S", project, "-B", os.path.join(checkout, "build", tree),
-                        "-DFAILING=" + failing.get(tree, "")])
-            check(done.returncode == 0, "the small tree did not configure")
+        env["TEST_FAILING"] = "1" if failing else ""
         status, lines = run_merged([os.path.join(checkout, "test.sh")], env, 300)
         end = "\n".join(lines[-3:])
         if failing:
@@ -1029,11 +1045,10 @@ def case_ctest_run(source, work, build, arch):
         check(not found, "left after the ctest run:\n  " + "\n  ".join(found))
 
         # Interrupted while its program runs, as a terminal's Ctrl-C interrupts ctest and its
-        # tests (one process group). The probe starts the session first: on a busy machine a
-        # start and the program's own would not fit in the hanging test's time limit.
+        # tests (one process group); the hanging test starts the session on demand itself.
         output = os.path.join(work, "ctest output")
         with open(output, "w") as out:
-            interrupted = subprocess.Popen(["ctest", "--test-dir", tree, "-R", "^(probe|hang)$",
+            interrupted = subprocess.Popen(["ctest", "--test-dir", tree, "-R", "^hang$",
                                             "-V"], env=env, start_new_session=True,
                                            stdout=out, stderr=subprocess.STDOUT)
         try:
