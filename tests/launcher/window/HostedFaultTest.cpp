@@ -160,9 +160,18 @@ const FaultKind Kinds[] = {
     {"write to 0x10", "Kind=write\r\n", "Access violation (C0000005) at address "},
 };
 
+// The boxes' captions and texts, one per line, for a failure's message.
+std::string BoxesSeen(const FaultRun& run)
+{
+    std::string seen;
+    for (const testsupport::MessageBoxSeen& box : run.child.messageBoxes)
+        seen += "\n  " + ToUtf8(box.caption) + ": " + ToUtf8(box.text);
+    return seen;
+}
+
 void ExpectOneFaultBox(const FaultRun& run, const FaultKind& kind)
 {
-    ASSERT_EQ(run.child.messageBoxes.size(), 1u);
+    ASSERT_EQ(run.child.messageBoxes.size(), 1u) << BoxesSeen(run);
     const testsupport::MessageBoxSeen& box = run.child.messageBoxes[0];
     std::string text = ToUtf8(box.text);
     EXPECT_EQ(box.caption, L"Tapgrid");
