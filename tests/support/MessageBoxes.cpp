@@ -61,6 +61,10 @@ std::vector<MessageBoxSeen> CloseMessageBoxes(DWORD processId, std::vector<HWND>
         if (!leaveCaption.empty() && entry.caption == leaveCaption)
             continue;
         EnumChildWindows(box, FindText, reinterpret_cast<LPARAM>(&entry.text));
+        // Shown before its caption and text were set (a busy machine sees one now and then):
+        // judged at a later look.
+        if (entry.caption.empty() && entry.text.empty())
+            continue;
         seen.push_back(entry);
         PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
         answered.push_back(box);
