@@ -127,17 +127,14 @@ interrupted() {
 finish() {
     [ -n "$sessions" ] || return 0
     [ -n "$cut" ] && echo "test.sh: stopping the wine sessions" >&2
-    tools/wine-session.sh stop build/x64/screentest
-    tools/wine-session-i686.sh stop build/i686/screentest
-    local desktop
-    for desktop in build/x64/desktop/*/; do
-        [ -d "$desktop" ] && tools/wine-session.sh stop "$desktop"
+    local tree script state
+    for tree in x64 i686; do
+        script=tools/wine-session.sh
+        [ "$tree" = i686 ] && script=tools/wine-session-i686.sh
+        for state in build/$tree/screentest build/$tree/desktop/*/ build/$tree; do
+            [ -d "$state" ] && "$script" stop "$state"
+        done
     done
-    for desktop in build/i686/desktop/*/; do
-        [ -d "$desktop" ] && tools/wine-session-i686.sh stop "$desktop"
-    done
-    tools/wine-session.sh stop build/x64
-    tools/wine-session-i686.sh stop build/i686
 }
 
 # A session that gives its architecture no window would fail every window test: show what the
