@@ -146,7 +146,7 @@ say "starting the launcher ($launcher)"
 # Without address randomisation, as the test runner starts programs (wine maps its shared data
 # at a fixed address). setsid: the terminal's Ctrl-C reaches this script only, which then closes
 # the launcher.
-setsid setarch "$(uname -m)" -R "$wine" "$launcher" </dev/null 9>&- &
+setsid setarch -R "$wine" "$launcher" </dev/null 9>&- &
 pid=$!
 doing="the demo"
 

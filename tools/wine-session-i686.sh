@@ -16,22 +16,26 @@
 # password).
 set -u
 action=${1:?action}
-tools=$(cd "$(dirname "$0")" && pwd)
+# One fork for `ensure` and `env` once the session is up (see wine-session.sh).
+self=$0
+[ "${self#/}" = "$self" ] && self=$PWD/$self
+tools=$(cd -- "${self%/*}" && pwd)
 session=$tools/wine-session.sh
-qemu=$(dirname "$tools")/.tools/qemu-i386
+qemu=${tools%/*}/.tools/qemu-i386
 binfmt=/proc/sys/fs/binfmt_misc
 handler=tapgrid-i386
 shared=/run/lock/tapgrid-i386
 # i386 ELF executables and shared objects (the standard magic and mask).
 magic='\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00'
 mask='\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff'
-sudo=""
-[ "$(id -u)" -ne 0 ] && sudo="sudo -n"
 
 say() { echo "wine-session-i686: $*" >&2; }
 
 # Root, or sudo that asks for no password.
 privileged() { [ "$(id -u)" -eq 0 ] || sudo -n true 2>/dev/null; }
+
+# Runs a command as root: as it is, or through sudo without a password.
+as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo -n "$@"; fi; }
 
 if [ "$action" = check ]; then
     privileged && exit 0
@@ -42,11 +46,13 @@ if [ "$action" = check ]; then
 fi
 
 # Without symlinks: the processes' open files, by which the session finds its own, name it so.
-build=$(mkdir -p "${2:?build dir}" && cd -P "$2" && pwd)
+[ -d "${2:?build dir}" ] || mkdir -p "$2"
+cd -P -- "$2" || exit 1
+build=$PWD
 owner=${3:-}
 state=$build/wine
 user_log=$state/binfmt-user
-mkdir -p "$state"
+[ -d "$state" ] || mkdir -p "$state"
 
 # The processes that keep a session a user of the handler, with their outputs: "<pid> <path>"
 # (also when the session's folder was removed meanwhile: the kernel then adds " (deleted)").
@@ -79,20 +85,20 @@ nobody_uses() { flock -n -x 5 5<"$shared.users"; }
 
 register() {
     if [ ! -f "$binfmt/register" ]; then
-        $sudo mount -t binfmt_misc binfmt_misc "$binfmt" || return 1
+        as_root mount -t binfmt_misc binfmt_misc "$binfmt" || return 1
     fi
     # F: the kernel opens the emulator now; P: the program keeps its own argv[0].
     printf ':%s:M::%s:%s:%s:FP\n' "$handler" "$magic" "$mask" "$qemu" \
-        | $sudo tee "$binfmt/register" >/dev/null
+        | as_root tee "$binfmt/register" >/dev/null
     [ -f "$binfmt/$handler" ] || { say "binfmt registration failed"; return 1; }
     # Written anew: a file that another user left there may not be opened for writing.
-    rm -f "$shared.qemu" 2>/dev/null || $sudo rm -f "$shared.qemu"
+    rm -f "$shared.qemu" 2>/dev/null || as_root rm -f "$shared.qemu"
     printf '%s %s\n' "$(sha "$qemu")" "$("$qemu" --version | head -n 1)" > "$shared.qemu"
 }
 
 unregister() {
-    if [ -f "$binfmt/$handler" ]; then echo -1 | $sudo tee "$binfmt/$handler" >/dev/null; fi
-    rm -f "$shared.qemu" 2>/dev/null || $sudo rm -f "$shared.qemu"
+    if [ -f "$binfmt/$handler" ]; then echo -1 | as_root tee "$binfmt/$handler" >/dev/null; fi
+    rm -f "$shared.qemu" 2>/dev/null || as_root rm -f "$shared.qemu"
 }
 
 # Makes this session a user of the handler, registering it when no session uses it. Under the
@@ -164,7 +170,7 @@ case $action in
         [ "$action" = stop ] && "$session" _end_start "$build" "$owner" i686-starting
         # In a session of its own: a Ctrl-C in the terminal does not cut a start or stop short,
         # and a stop waits on the lock until a start under way has finished.
-        exec setsid -w flock -o "$state/i686.lock" "$0" "_$action" "$build" "$owner"
+        exec setsid -w flock -o "$state/i686.lock" "$self" "_$action" "$build" "$owner"
         ;;
     _start|_ensure)
         # Nothing started here keeps the caller's descriptors (ctest's pipes) beyond stdio.
@@ -181,7 +187,7 @@ case $action in
         if [ ! -f "$binfmt/$handler" ] || [ -z "$(user_of_this_session)" ]; then
             join || { rm -f "$state/i686-starting"; exit 1; }
         fi
-        WINE_SESSION_STOPPER=$tools/$(basename "$0") "$session" "${action#_}" "$build" "$owner" \
+        WINE_SESSION_STOPPER=$self "$session" "${action#_}" "$build" "$owner" \
             || { "$session" stop "$build"; leave; rm -f "$state/i686-starting"; exit 1; }
         rm -f "$state/i686-starting"
         ;;

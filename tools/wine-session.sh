@@ -15,8 +15,14 @@
 # minute and over a gigabyte).
 set -u
 action=${1:?action}
+# Every test program runs `ensure` and `env`: once the session is up they use builtins alone (a
+# fork costs about as much as a short test's own work).
+self=$0
+[ "${self#/}" = "$self" ] && self=$PWD/$self
 # Without symlinks: the processes' open files, by which the session finds its own, name it so.
-build=$(mkdir -p "${2:?build dir}" && cd -P "$2" && pwd)
+[ -d "${2:?build dir}" ] || mkdir -p "$2"
+cd -P -- "$2" || exit 1
+build=$PWD
 owner=${3:-}
 state=$build/wine
 prefix=$state/prefix
@@ -24,17 +30,26 @@ wine=/usr/lib/wine/wine64
 server=/usr/lib/wine/wineserver64
 # What stops this session when its owner ends: the i686 session names itself here, as its stop
 # also removes its binfmt handler.
-stopper=${WINE_SESSION_STOPPER:-$(cd "$(dirname "$0")" && pwd)/$(basename "$0")}
+stopper=${WINE_SESSION_STOPPER:-$self}
 unset WINE_SESSION_STOPPER
-mkdir -p "$state"
+[ -d "$state" ] || mkdir -p "$state"
 
 export WINEPREFIX=$prefix WINESERVER=$server WINEARCH=win64
 export WINEDEBUG=${WINEDEBUG:--all,err+module}
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
+# The session's display, in $display (empty when it has none).
 display_of_session() {
-    if [ -n "${DISPLAY:-}" ] && [ ! -f "$state/xvfb.pid" ]; then echo "$DISPLAY"; return; fi
-    [ -f "$state/display" ] && cat "$state/display"
+    display=
+    if [ -n "${DISPLAY:-}" ] && [ ! -f "$state/xvfb.pid" ]; then display=$DISPLAY; return; fi
+    { read -r display < "$state/display"; } 2>/dev/null
+}
+
+# Whether the session's owner is the one this call was given.
+owner_has_it() {
+    local recorded=
+    { read -r recorded < "$state/owner"; } 2>/dev/null
+    [ "$recorded" = "$owner" ]
 }
 
 # The process in a pid file of this session, when it still runs and is the one this session
@@ -121,7 +136,8 @@ copy_template() {
 }
 
 start_wine() {
-    export DISPLAY=$(display_of_session)
+    display_of_session
+    export DISPLAY=$display
     if [ ! -f "$prefix/.tapgrid-ready" ]; then
         # What is there is a prefix whose making was cut short.
         rm -rf "$prefix" "$prefix.part"
@@ -215,20 +231,22 @@ end_start() {
 # Waits for the owner to end, then stops the session when the owner still has it (a stop in
 # between ends the wait).
 watch_owner() {
-    while kill -0 "$owner" 2>/dev/null && [ "$(cat "$state/owner" 2>/dev/null)" = "$owner" ]; do
+    while kill -0 "$owner" 2>/dev/null && owner_has_it; do
         sleep 0.5
     done
-    [ "$(cat "$state/owner" 2>/dev/null)" = "$owner" ] && exec "$stopper" stop "$build" "$owner"
+    owner_has_it && exec "$stopper" stop "$build" "$owner"
     exit 0
 }
 
 case $action in
     env)
         # Single-quoted words (a quote in them closed, escaped and reopened), for eval.
-        q() { printf "'%s'" "${1//\'/\'\\\'\'}"; }
-        echo "export WINEPREFIX=$(q "$prefix") WINESERVER=$(q "$server") WINEARCH=win64"
-        echo "export WINEDEBUG=$(q "$WINEDEBUG") WINEDLLOVERRIDES=$(q "$WINEDLLOVERRIDES")"
-        d=$(display_of_session); [ -n "$d" ] && echo "export DISPLAY=$(q "$d")"
+        q() { printf -v "$1" "'%s'" "${2//\'/\'\\\'\'}"; }
+        q p "$prefix"; q s "$server"; q d "$WINEDEBUG"; q o "$WINEDLLOVERRIDES"
+        echo "export WINEPREFIX=$p WINESERVER=$s WINEARCH=win64"
+        echo "export WINEDEBUG=$d WINEDLLOVERRIDES=$o"
+        display_of_session
+        [ -n "$display" ] && q v "$display" && echo "export DISPLAY=$v"
         ;;
     up) up_unlocked ;;
     start|ensure|stop)
@@ -237,7 +255,7 @@ case $action in
         # One caller at a time; -o keeps the lock out of the servers started under it. In a
         # session of its own, so that a Ctrl-C in the terminal cuts no start or stop short.
         export WINE_SESSION_STOPPER=$stopper
-        exec setsid -w flock -o "$state/lock" "$0" "_$action" "$build" "$owner"
+        exec setsid -w flock -o "$state/lock" "$self" "_$action" "$build" "$owner"
         ;;
     _end_start) end_start "$state/${4:?record}" ;;
     _start|_ensure)
@@ -259,7 +277,7 @@ case $action in
             # Watches from the start on, so a start cut short still ends with its owner; apart
             # from the caller's processes (ctest ends a timed-out test with all its children).
             echo "$owner" > "$state/owner"
-            (WINE_SESSION_STOPPER=$stopper setsid "$0" _watch "$build" "$owner" \
+            (WINE_SESSION_STOPPER=$stopper setsid "$self" _watch "$build" "$owner" \
                  </dev/null >/dev/null 2>&1 &
              echo $! > "$state/watcher.pid")
         fi
@@ -277,8 +295,7 @@ case $action in
         watch_owner
         ;;
     _stop)
-        if [ -n "$owner" ] && [ -f "$state/session" ] \
-           && [ "$(cat "$state/owner" 2>/dev/null)" != "$owner" ]; then
+        if [ -n "$owner" ] && [ -f "$state/session" ] && ! owner_has_it; then
             exit 3   # not this owner's: left running
         fi
         stop_session

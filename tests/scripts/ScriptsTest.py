@@ -980,7 +980,7 @@ def case_i686_handler(source, work, build, i686):
         probe = "Z:" + os.path.join(programs, "hang_probe.exe").replace("/", "\\")
         with open(output, "w") as out:
             hanging = subprocess.Popen(
-                ["setarch", os.uname().machine, "-R", "/usr/lib/wine/wine64", exit_code_of,
+                ["setarch", "-R", "/usr/lib/wine/wine64", exit_code_of,
                  probe, token], env=session_env, stdout=out, stderr=subprocess.STDOUT)
         try:
             wait_for_line(output, "hang_probe %s runs" % token, hanging, 120)

@@ -16,7 +16,6 @@ STATE [OWNER]). The WORDs, one per --wine, are the wine loader that runs BIN's p
 words that come before the program (which is given as a Windows path); the default is wine64
 alone."""
 import argparse
-import platform
 import os
 import shlex
 import subprocess
@@ -242,7 +241,7 @@ def run_demo(args):
     # Without address randomisation, as the test runner starts programs (wine maps its shared
     # data at a fixed address).
     program = "Z:" + os.path.join(args.bin, "Tapgrid.exe").replace("/", "\\")
-    launcher = subprocess.Popen(["setarch", platform.machine(), "-R"] + args.wine + [program],
+    launcher = subprocess.Popen(["setarch", "-R"] + args.wine + [program],
                                 cwd=args.bin,
                                 env=env, stdin=subprocess.DEVNULL, stdout=log,
                                 stderr=subprocess.STDOUT)
