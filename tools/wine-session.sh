@@ -228,12 +228,10 @@ end_start() {
     for i in $(seq 50); do [ -d "/proc/$pid" ] || break; sleep 0.1; done
 }
 
-# Waits for the owner to end, then stops the session when the owner still has it (a stop in
-# between ends the wait).
+# Waits for the owner to end (tail looks twice a second, without a fork), then stops the session
+# when the owner still has it (a stop in between ends the watcher's process group, this wait too).
 watch_owner() {
-    while kill -0 "$owner" 2>/dev/null && owner_has_it; do
-        sleep 0.5
-    done
+    tail --pid="$owner" -s 0.5 -f /dev/null 2>/dev/null
     owner_has_it && exec "$stopper" stop "$build" "$owner"
     exit 0
 }
