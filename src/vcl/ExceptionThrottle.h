@@ -15,6 +15,8 @@ public:
 
     // An exception happened: true when it is to be shown now, false when it was counted.
     bool Admit(bool boxUp, ULONGLONG now);
+    // Exceptions that were not seen after all, counted.
+    void Count(ULONGLONG count) { m_counted += count; }
     // One of the application's boxes was closed.
     void Closed(ULONGLONG now);
     // The count that is due now, taken (0 when none is).

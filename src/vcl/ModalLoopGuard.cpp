@@ -1,13 +1,13 @@
 // The modal loop guard: a message-filter hook (called by the dialog manager before it handles
 // each message of a dialog's loop) that handles the messages itself, under the guard, and a
-// creation hook that learns the box's window.
+// creation hook that learns a box's window.
 #include "vcl/ModalLoopGuard.h"
 
 #include <cwchar>
-#include <utility>
 #include <vector>
 
 #include "vcl/TApplication.h"
+#include "vcl/TCustomForm.h"
 
 namespace {
 
@@ -17,19 +17,37 @@ struct Level {
     bool ownerEnabled = false;
 };
 
-// One filter hook for the thread, however many guards nest: each level of hooks that wine
-// calls within another counts against its limit of nested hook calls.
 thread_local std::vector<Level> t_levels;
+// One filter hook for the thread, however many filters: each level of hooks that wine calls
+// within another counts against its limit of nested hook calls.
+thread_local int t_filters = 0;
 thread_local HHOOK t_filter = nullptr;
 thread_local HHOOK t_creation = nullptr;   // while the innermost guard's box is not known
-// The message that the guard itself is handing to the dialog manager: the filter call that
-// comes back with it is the dialog manager's own.
-thread_local const MSG* t_handing = nullptr;
+// The message that the guard is handing to the dialog manager, from the hand-off until the
+// dialog manager's first filter call, which comes back with it. Told by its contents: the
+// system hands every hook a copy of the message, and so may another hook of the thread.
+thread_local MSG t_handing{};
+thread_local bool t_handingArmed = false;
 
 bool IsDialogWindow(HWND window)
 {
     wchar_t name[16] = {};
     return window && GetClassNameW(window, name, 16) && std::wcscmp(name, L"#32770") == 0;
+}
+
+bool SameMessage(const MSG& a, const MSG& b)
+{
+    return a.hwnd == b.hwnd && a.message == b.message && a.wParam == b.wParam &&
+           a.lParam == b.lParam && a.time == b.time;
+}
+
+// The dialog manager's own filter call for the message the guard handed it: taken once.
+bool IsHandBack(const MSG& msg)
+{
+    if (!t_handingArmed || !SameMessage(msg, t_handing))
+        return false;
+    t_handingArmed = false;
+    return true;
 }
 
 void Unhook(HHOOK& hook)
@@ -44,49 +62,17 @@ void BoxGone()
 {
     t_levels.pop_back();
     Unhook(t_creation);
-    if (t_levels.empty())
-        Unhook(t_filter);
     if (Application)
         Application->BoxClosed();
 }
 
-}  // namespace
-
-ModalLoopGuard::ModalLoopGuard(HWND owner)
+HWND MainWindow()
 {
-    Level level;
-    level.owner = owner ? GetAncestor(owner, GA_ROOT) : nullptr;
-    level.ownerEnabled = level.owner && IsWindowEnabled(level.owner);
-    t_levels.push_back(level);
-    if (!t_filter)
-        t_filter = SetWindowsHookExW(WH_MSGFILTER, &FilterHook, nullptr, GetCurrentThreadId());
-    if (!t_creation)
-        t_creation = SetWindowsHookExW(WH_CBT, &CreationHook, nullptr, GetCurrentThreadId());
+    TCustomForm* form = Application ? Application->GetMainForm() : nullptr;
+    return form && form->HandleAllocated() ? form->GetHandle() : nullptr;
 }
 
-ModalLoopGuard::~ModalLoopGuard()
-{
-    BoxGone();
-}
-
-int ModalLoopGuard::Depth()
-{
-    return int(t_levels.size());
-}
-
-void ModalLoopGuard::Abandoned(int depth)
-{
-    while (int(t_levels.size()) > depth) {
-        const Level& level = t_levels.back();
-        if (level.box && IsWindow(level.box))
-            DestroyWindow(level.box);
-        if (level.ownerEnabled)
-            EnableWindow(level.owner, TRUE);
-        BoxGone();
-    }
-}
-
-LRESULT CALLBACK ModalLoopGuard::CreationHook(int code, WPARAM wParam, LPARAM lParam)
+LRESULT CALLBACK CreationHook(int code, WPARAM wParam, LPARAM lParam)
 {
     auto window = reinterpret_cast<HWND>(wParam);
     auto* create = reinterpret_cast<CBT_CREATEWNDW*>(lParam);
@@ -100,17 +86,86 @@ LRESULT CALLBACK ModalLoopGuard::CreationHook(int code, WPARAM wParam, LPARAM lP
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-LRESULT CALLBACK ModalLoopGuard::FilterHook(int code, WPARAM wParam, LPARAM lParam)
+LRESULT CALLBACK FilterHook(int code, WPARAM wParam, LPARAM lParam)
 {
     auto* msg = reinterpret_cast<MSG*>(lParam);
     // Thread messages (a quit above all) go on to the loop, and so does the message that the
     // guard is handing to the dialog manager itself.
-    if (code != MSGF_DIALOGBOX || !Application || !msg || !msg->hwnd || msg == t_handing)
+    if (code != MSGF_DIALOGBOX || !Application || !msg || !msg->hwnd || IsHandBack(*msg))
         return CallNextHookEx(nullptr, code, wParam, lParam);
     MSG copy = *msg;
-    const MSG* outer = std::exchange(t_handing, &copy);
     HWND root = GetAncestor(copy.hwnd, GA_ROOT);
     Application->DispatchGuarded(copy, IsDialogWindow(root) ? root : nullptr);
-    t_handing = outer;
     return 1;   // handled: the loop neither translates nor dispatches it
+}
+
+}  // namespace
+
+ModalLoopGuard::ModalLoopGuard(HWND owner)
+{
+    Level level;
+    level.owner = owner ? GetAncestor(owner, GA_ROOT) : nullptr;
+    level.ownerEnabled = level.owner && IsWindowEnabled(level.owner);
+    t_levels.push_back(level);
+    if (!t_creation)
+        t_creation = SetWindowsHookExW(WH_CBT, &CreationHook, nullptr, GetCurrentThreadId());
+}
+
+ModalLoopGuard::~ModalLoopGuard()
+{
+    BoxGone();
+}
+
+ModalLoopGuard::Filter::Filter()
+{
+    if (t_filters++ == 0)
+        t_filter = SetWindowsHookExW(WH_MSGFILTER, &FilterHook, nullptr, GetCurrentThreadId());
+}
+
+ModalLoopGuard::Filter::~Filter()
+{
+    if (--t_filters == 0)
+        Unhook(t_filter);
+}
+
+int ModalLoopGuard::Depth()
+{
+    return int(t_levels.size());
+}
+
+ModalLoopGuard::State ModalLoopGuard::Now()
+{
+    State state;
+    state.depth = Depth();
+    state.mainWindow = MainWindow();
+    state.mainEnabled = state.mainWindow && IsWindowEnabled(state.mainWindow);
+    return state;
+}
+
+void ModalLoopGuard::Abandoned(const State& before)
+{
+    while (Depth() > before.depth) {
+        // Taken off the list first: what runs below calls window procedures, which may open
+        // boxes of their own or fault.
+        const Level level = t_levels.back();
+        BoxGone();
+        // As EndDialog: the owner enabled before the box goes, so activation passes to it.
+        if (level.ownerEnabled)
+            EnableWindow(level.owner, TRUE);
+        if (level.box && IsWindow(level.box))
+            DestroyWindow(level.box);
+    }
+    if (before.mainEnabled && MainWindow() == before.mainWindow &&
+        !IsWindowEnabled(before.mainWindow))
+        EnableWindow(before.mainWindow, TRUE);
+}
+
+bool ModalLoopGuard::HandToDialog(HWND dialog, MSG& msg)
+{
+    // A nested hand-off happens only once the dialog manager took this one back.
+    t_handing = msg;
+    t_handingArmed = true;
+    const bool handled = IsDialogMessageW(dialog, &msg) != FALSE;
+    t_handingArmed = false;
+    return handled;
 }

@@ -21,7 +21,7 @@
 // What the resume restores itself: the callee-saved registers (kept in our frame), the SEH
 // chain (i386), the x87 and SSE control words, the C++ runtime's record of caught and
 // uncaught exceptions (a fault inside a catch block of a callback leaves it stale otherwise),
-// and the count of message boxes up (a box among the abandoned frames is no longer up).
+// and what the modal loops among the abandoned frames held (their boxes, a disabled main window).
 #include "vcl/OsExceptionGuard.h"
 
 #include <cstdio>
@@ -249,11 +249,11 @@ TapgridGuardResume:
 bool guard_detail::Invoke(Thunk thunk, void* call, OsFault& fault)
 {
     CxxExceptionGlobals saved = CxxGlobals();
-    const int boxes = ModalLoopGuard::Depth();
+    const ModalLoopGuard::State modal = ModalLoopGuard::Now();
     if (TapgridGuardedInvoke(thunk, call, &fault) == 0)
         return true;
     CxxGlobals() = saved;   // the abandoned frames' caught exceptions are forgotten, not freed
-    ModalLoopGuard::Abandoned(boxes);   // and so are the guards of boxes among them
+    ModalLoopGuard::Abandoned(modal);   // and what their modal loops held is put back
     if (fault.Code == EXCEPTION_STACK_OVERFLOW)
         RestoreStackGuard();   // the overflow used the guard pages up
     return false;

@@ -36,6 +36,15 @@ bool BoxUp()
     return ModalLoopGuard::Depth() > 0;
 }
 
+// The message with a full stop added when it ends in neither "." nor a character below it.
+std::wstring BoxText(const Exception& exception)
+{
+    std::wstring text = exception.Message;
+    if (!text.empty() && text.back() > L'.')
+        text += L'.';
+    return text;
+}
+
 std::wstring CountText(ULONGLONG count)
 {
     return std::to_wstring(count) + (count == 1 ? L" more exception occurred and was not shown."
@@ -167,11 +176,11 @@ void TApplication::HandleMessage()
 
 void TApplication::DispatchGuarded(const MSG& msg, HWND dialog)
 {
-    RunGuarded([&msg, dialog] {
-        if (dialog && IsDialogMessageW(dialog, const_cast<MSG*>(&msg)))
+    RunGuarded([copy = msg, dialog]() mutable {
+        if (dialog && ModalLoopGuard::HandToDialog(dialog, copy))
             return;
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
+        TranslateMessage(&copy);
+        DispatchMessageW(&copy);
     });
 }
 
@@ -237,10 +246,12 @@ void TApplication::Restore()
 
 void TApplication::ShowException(Exception* exception)
 {
-    std::wstring text = exception->Message;
-    if (!text.empty() && text.back() > L'.')
-        text += L'.';
-    ShowMessageBox(GetActiveWindow(), text, GetTitle(), MB_OK | MB_ICONSTOP);
+    ShowBox(BoxText(*exception));
+}
+
+bool TApplication::ShowBox(const std::wstring& text)
+{
+    return ShowMessageBox(GetActiveWindow(), text, GetTitle(), MB_OK | MB_ICONSTOP) != 0;
 }
 
 void TApplication::HandleException(TObject*)
@@ -279,16 +290,17 @@ void TApplication::HandleFault(const OsFault& fault)
 void TApplication::Report(Exception& exception)
 {
     ShowDueCount();   // what was counted before comes first
-    if (m_throttle.Admit(BoxUp(), GetTickCount64()))
-        ShowException(&exception);
+    if (m_throttle.Admit(BoxUp(), GetTickCount64()) && !ShowBox(BoxText(exception)))
+        m_throttle.Count(1);   // its box went before its OK: never seen
 }
 
 void TApplication::ShowDueCount()
 {
     if (!m_throttle.DueAt())
         return;
-    if (ULONGLONG due = m_throttle.TakeDue(BoxUp(), GetTickCount64()))
-        ShowMessageBox(GetActiveWindow(), CountText(due), GetTitle(), MB_OK | MB_ICONSTOP);
+    const ULONGLONG due = m_throttle.TakeDue(BoxUp(), GetTickCount64());
+    if (due && !ShowBox(CountText(due)))
+        m_throttle.Count(due);   // owed again, after what took its box down
 }
 
 void TApplication::BoxClosed()

@@ -10,6 +10,7 @@
 #include "vcl/ControlTypes.h"
 #include "vcl/Exception.h"
 #include "vcl/ExceptionThrottle.h"
+#include "vcl/ModalLoopGuard.h"
 #include "vcl/OsExceptionGuard.h"
 #include "vcl/TComponent.h"
 
@@ -70,7 +71,8 @@ public:
     void HandleMessage();
     // Handles msg as a dialog's loop does (for a window in dialog, the dialog's own handling of
     // it, IsDialogMessage; else, or where that declines it, translation and dispatch), under the
-    // guard, with what it raises shown or counted.
+    // guard, with what it raises shown or counted. The thread's dialog loops hand their
+    // messages to the program's application object here (ModalLoopGuard) while one lives.
     void DispatchGuarded(const MSG& msg, HWND dialog);
     // Ends the loop (a quit message).
     void Terminate();
@@ -104,6 +106,8 @@ private:
     void Wait();
     // Shows exception, or counts it.
     void Report(Exception& exception);
+    // An exception box with text; false when its OK was never pressed (a fault took it down).
+    bool ShowBox(const std::wstring& text);
     // Shows the number of the exceptions counted when it is due.
     void ShowDueCount();
     // Runs work under the guard; a C++ exception or a fault that leaves it is shown.
@@ -116,6 +120,7 @@ private:
     TCustomForm* m_mainForm = nullptr;
     std::wstring m_title;
     ExceptionThrottle m_throttle;
+    ModalLoopGuard::Filter m_dialogLoops;
 };
 
 // The program's application object; made before main, freed with its forms at exit.

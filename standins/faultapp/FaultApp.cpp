@@ -19,6 +19,12 @@
 //                                   window that the launcher's box dispatches: a box that reports
 //                                   no exception, for a background request while the launcher
 //                                   lacks its left side image
+//         modal                     in the procedure of a modal dialog of its own (DialogBox, owned
+//                                   by the host's main window, caption "FaultApp"), at the first
+//                                   tick of its timer; at later ticks, while no box is up, it
+//                                   presses Key on the dialog, which ends it with IDCANCEL on Esc
+//                                   and IDOK on Enter (after three presses that did nothing it
+//                                   ends it itself with IDABORT)
 //         overflow                  a stack overflow in its idle function, at two idle calls
 //         status                    none of its own: its window asks for a status whose text
 //                                   has no terminator before an unreadable page
@@ -40,6 +46,11 @@
 //                                   no box has been up for that long (a box still due comes first)
 //   CloseButton=N                   once N boxes have come and gone, it clicks the host's close
 //                                   button instead of asking the host to close
+//   CopyHook=1                      a message-filter hook of its own on the thread, installed just
+//                                   before it opens its own box (Fault=dialog, while the host's box
+//                                   is up), hands the next hook a copy of each message (as the
+//                                   system hands every hook a copy); the close line reports how
+//                                   often the key message seen most often reached it
 // It logs to "FaultLog.txt" beside it, one "event key=value ..." line each. At its first idle
 // call it starts its plan (and a 50 ms timer of its own, so that the host's loop keeps going
 // idle); at the first idle call after the plan has run its course, or at once without a fault,
@@ -54,7 +65,9 @@
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <map>
 #include <string>
+#include <tuple>
 
 #if defined(__i386__)
 #define FAULT_REGISTER_CALL __attribute__((regparm(3)))
@@ -101,9 +114,11 @@ constexpr UINT StatusTrigger = WM_APP + 7;   // the window procedure asks for a 
 constexpr UINT DragDone = WM_APP + 8;        // comes after the posted drag
 constexpr UINT DialogTrigger = WM_APP + 9;   // the window procedure opens its own box
 constexpr UINT ModelessTrigger = WM_APP + 10;   // the modeless dialog's procedure raises on it
+constexpr UINT ModalTrigger = WM_APP + 11;      // the window procedure opens its modal dialog
 constexpr int BoxedRaises = 3;                  // raises of the modeless and image plans
 constexpr UINT_PTR TickTimer = 1;
 constexpr UINT_PTR KeyTimer = 2;
+constexpr UINT_PTR ModalTimer = 3;
 constexpr DWORD CustomCode = 0xE0001234;
 
 struct Plan {
@@ -118,6 +133,7 @@ struct Plan {
     UINT key = VK_RETURN;
     DWORD settle = 0;
     int closeButton = 0;
+    bool copyHook = false;
 };
 
 HMODULE g_module = nullptr;
@@ -144,6 +160,8 @@ int g_boxesGone = 0;
 bool g_makingModeless = false;
 int g_raises = 0;
 HWND g_modeless = nullptr;
+HWND g_modal = nullptr;
+std::map<std::tuple<HWND, UINT, WPARAM, LPARAM, DWORD>, int> g_keysFiltered;
 bool g_clicked = false;
 int g_presses = 0;
 int* volatile g_address0x10 = reinterpret_cast<int*>(uintptr_t(0x10));
@@ -196,6 +214,7 @@ void ReadPlan()
     g_plan.key = std::wcscmp(text, L"escape") == 0 ? VK_ESCAPE : VK_RETURN;
     g_plan.settle = GetPrivateProfileIntW(L"FaultApp", L"Settle", 0, file.c_str());
     g_plan.closeButton = GetPrivateProfileIntW(L"FaultApp", L"CloseButton", 0, file.c_str());
+    g_plan.copyHook = GetPrivateProfileIntW(L"FaultApp", L"CopyHook", 0, file.c_str()) != 0;
 }
 
 int BoxesUp();
@@ -224,17 +243,35 @@ bool IsDialog(HWND window)
 
 BOOL CALLBACK CountDialog(HWND window, LPARAM count)
 {
-    if (IsDialog(window) && window != g_modeless)
+    if (IsDialog(window) && window != g_modeless && window != g_modal)
         ++*reinterpret_cast<int*>(count);
     return TRUE;
 }
 
-// The boxes (dialogs but its own modeless one) of this thread now.
+// The boxes (dialogs but its own modeless and modal ones) of this thread now.
 int BoxesUp()
 {
     int boxes = 0;
     EnumThreadWindows(GetCurrentThreadId(), CountDialog, reinterpret_cast<LPARAM>(&boxes));
     return boxes;
+}
+
+// Another message-filter hook of the thread, which hands the next hook a copy of each message;
+// it counts how often each key message reaches it.
+LRESULT CALLBACK CopyingFilter(int code, WPARAM wParam, LPARAM lParam)
+{
+    MSG copy = *reinterpret_cast<MSG*>(lParam);
+    if (copy.message >= WM_KEYFIRST && copy.message <= WM_KEYLAST)
+        ++g_keysFiltered[{copy.hwnd, copy.message, copy.wParam, copy.lParam, copy.time}];
+    return CallNextHookEx(nullptr, code, wParam, reinterpret_cast<LPARAM>(&copy));
+}
+
+int MostFiltered()
+{
+    int most = 0;
+    for (const auto& [message, times] : g_keysFiltered)
+        most = std::max(most, times);
+    return most;
 }
 
 BOOL CALLBACK FindOwnBox(HWND window, LPARAM found)
@@ -370,6 +407,7 @@ void Close()
     Log("close windowVisible=" + std::to_string(IsWindowVisible(g_window) != 0) +
         " hostEnabled=" + std::to_string(IsWindowEnabled(g_host) != 0) +
         " boxes=" + std::to_string(BoxesUp()) + " maxBoxes=" + std::to_string(g_maxBoxes) +
+        " filterMost=" + std::to_string(MostFiltered()) +
         " size=" + std::to_string(size.left) + "," +
         std::to_string(size.top) + "," + std::to_string(size.right) + "," +
         std::to_string(size.bottom));
@@ -459,6 +497,8 @@ LRESULT CALLBACK BoxHook(int code, WPARAM wParam, LPARAM lParam)
 // key press comes); three presses that changed nothing, and it answers No itself.
 void OpenOwnBox()
 {
+    if (g_plan.copyHook)
+        SetWindowsHookExW(WH_MSGFILTER, CopyingFilter, nullptr, GetCurrentThreadId());
     SetTimer(g_window, KeyTimer, 100, nullptr);
     int result = MessageBoxW(g_window, L"Go on?", L"FaultApp", MB_YESNOCANCEL);
     KillTimer(g_window, KeyTimer);
@@ -466,22 +506,70 @@ void OpenOwnBox()
     g_done = true;
 }
 
+// The plan's key pressed on dialog, posted to its focus as a key press comes; false, and no
+// press, once three presses changed nothing.
+bool PressKey(HWND dialog)
+{
+    if (g_presses == 3)
+        return false;
+    ++g_presses;
+    HWND focus = GetFocus();
+    HWND target = focus && (focus == dialog || IsChild(dialog, focus)) ? focus : dialog;
+    const LPARAM scan = LPARAM(MapVirtualKeyW(g_plan.key, MAPVK_VK_TO_VSC)) << 16;
+    PostMessageW(target, WM_KEYDOWN, g_plan.key, scan | 1);
+    PostMessageW(target, WM_KEYUP, g_plan.key, scan | 1 | (LPARAM(3) << 30));
+    return true;
+}
+
 void PressKeyOnOwnBox()
 {
     HWND box = nullptr;
     EnumThreadWindows(GetCurrentThreadId(), FindOwnBox, reinterpret_cast<LPARAM>(&box));
-    if (!box)
-        return;
-    if (g_presses == 3) {
+    if (box && !PressKey(box))
         PostMessageW(box, WM_COMMAND, IDNO, 0);
-        return;
+}
+
+INT_PTR CALLBACK ModalProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        g_modal = dialog;
+        SetTimer(dialog, ModalTimer, 100, nullptr);
+        return TRUE;
+    case WM_TIMER:
+        if (!g_raised)
+            Raise("modal");   // once; it does not come back
+        if (BoxesUp() == 0 && !PressKey(dialog)) {
+            // Its loop is gone when the keys do nothing: ended here, DialogBox never returns.
+            Log("modal ended=itself");
+            EndDialog(dialog, IDABORT);
+            g_done = true;
+        }
+        return TRUE;
+    case WM_COMMAND:
+        if (LOWORD(wParam) != IDOK && LOWORD(wParam) != IDCANCEL)
+            return FALSE;
+        EndDialog(dialog, LOWORD(wParam));
+        return TRUE;
+    default: return FALSE;
     }
-    ++g_presses;
-    HWND focus = GetFocus();
-    HWND target = focus && (focus == box || IsChild(box, focus)) ? focus : box;
-    const LPARAM scan = LPARAM(MapVirtualKeyW(g_plan.key, MAPVK_VK_TO_VSC)) << 16;
-    PostMessageW(target, WM_KEYDOWN, g_plan.key, scan | 1);
-    PostMessageW(target, WM_KEYUP, g_plan.key, scan | 1 | (LPARAM(3) << 30));
+}
+
+// A modal dialog of its own, owned by the host's main window, from a template in memory: a
+// caption and no controls.
+void OpenModalDialog()
+{
+    alignas(4) WORD words[24] = {};   // the template, then no menu, the dialog class, the title
+    auto* dialog = reinterpret_cast<DLGTEMPLATE*>(words);
+    dialog->style = WS_POPUP | WS_CAPTION | DS_MODALFRAME;
+    dialog->cx = 150;
+    dialog->cy = 60;
+    std::memcpy(words + sizeof(DLGTEMPLATE) / sizeof(WORD) + 2, L"FaultApp", 9 * sizeof(WORD));
+    INT_PTR result = DialogBoxIndirectParamW(g_module, dialog, g_host, ModalProc, 0);
+    g_modal = nullptr;
+    Log("modal result=" + std::to_string(result) + " presses=" + std::to_string(g_presses) +
+        " hostEnabled=" + std::to_string(IsWindowEnabled(g_host) != 0));
+    g_done = true;
 }
 
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -500,6 +588,8 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         g_done = true;
     if (message == DialogTrigger)
         OpenOwnBox();
+    if (message == ModalTrigger)
+        OpenModalDialog();
     if (message == WM_TIMER && wParam == TickTimer)
         Tick();
     if (message == WM_TIMER && wParam == KeyTimer)
@@ -608,6 +698,8 @@ void StartPlan()
         for (int i = 0; i < BoxedRaises; ++i)
             PostMessageW(g_window, RaiseTrigger, 0, 0);   // dispatched by the box's loop
         RequestBackground();
+    } else if (fault == L"modal") {
+        PostMessageW(g_window, ModalTrigger, 0, 0);
     } else if (fault == L"overflow") {
         Overflow();
     } else if (fault == L"status") {

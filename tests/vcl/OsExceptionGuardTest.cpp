@@ -508,9 +508,9 @@ TEST(OsExceptionGuardTest, CppExceptionsInsideAGuardedCallKeepWorkingAlsoAfterAF
     EXPECT_EQ(events, (std::vector<std::string>{"inside", "in catch", "after"}));
 }
 
-// A box's guard among the abandoned frames: the thread no longer counts the box as up, and its
-// hook is gone, so a dialog's loop hands an ordinary window's message to nobody but itself.
-TEST(OsExceptionGuardTest, AFaultThatAbandonsABoxsGuardTakesTheBoxAndItsHookAlong)
+// A box's guard among the abandoned frames: the thread no longer counts the box as up. The
+// dialog loops' hook stays: it is the application's, not the box's.
+TEST(OsExceptionGuardTest, AFaultThatAbandonsABoxsGuardTakesTheBoxAlong)
 {
     HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
                                   nullptr, nullptr);
@@ -531,7 +531,7 @@ TEST(OsExceptionGuardTest, AFaultThatAbandonsABoxsGuardTakesTheBoxAndItsHookAlon
     EXPECT_EQ(depthInside, 1);
     EXPECT_TRUE(hookedInside);   // the guard dispatched it itself
     EXPECT_EQ(ModalLoopGuard::Depth(), 0);
-    EXPECT_FALSE(CallMsgFilterW(&msg, MSGF_DIALOGBOX));
+    EXPECT_TRUE(CallMsgFilterW(&msg, MSGF_DIALOGBOX));
     DestroyWindow(window);
 }
 

@@ -1,6 +1,7 @@
 // The launcher with a hosted library that fails: OS exceptions from its idle function, its
 // message hook, its minimise command, a load command and its window procedure (also while the
-// launcher's box is up, and for a message sent from another process), stack overflows;
+// launcher's box is up, and for a message sent from another process), its dialogs' procedures
+// (a modeless one under the launcher's box, a modal one with no box up), stack overflows;
 // requests from its window while the launcher closes; a status text without its end; window
 // lists with a count but no items or a count past its items.
 // The launcher and the library come from beside this program, or from the folder that
@@ -392,26 +393,57 @@ TEST(HostedFaultTest, AFaultThatNeverStopsLeavesTheUserTheCloseButton)
 }
 
 // The library's own box, opened from a message that the launcher's box dispatches, answers
-// its keys as it would anywhere else.
+// its keys as it would anywhere else, also under a filter hook of the library's that passes
+// each message on as a copy (as the system does): each key message reaches that hook at most
+// twice (the box's loop and the dialog manager's own call), so the launcher handled it once.
 TEST(HostedFaultTest, TheLibrarysOwnBoxOpenedWhileTheLaunchersBoxIsUpTakesItsKeys)
 {
     struct Case {
         const char* key;
+        bool copyHook;
         const char* result;   // what MessageBoxW answered
     };
-    const Case cases[] = {{"enter", "6"}, {"escape", "2"}};   // IDYES, the default; IDCANCEL
+    const Case cases[] = {   // IDYES, the default; IDCANCEL
+        {"enter", false, "6"}, {"escape", false, "2"}, {"enter", true, "6"}, {"escape", true, "2"}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.key);
+        SCOPED_TRACE(std::string(c.key) + (c.copyHook ? ", a hook that passes copies" : ""));
         testsupport::ChildOptions options;
         options.leaveBoxesCaptioned = L"FaultApp";
-        FaultRun run = RunFaultApp(std::string("Fault=dialog\r\nKey=") + c.key + "\r\n", options);
+        FaultRun run = RunFaultApp(std::string("Fault=dialog\r\nKey=") + c.key +
+                                       (c.copyHook ? "\r\nCopyHook=1\r\n" : "\r\n"),
+                                   options);
         auto dialogs = EntriesOf(run.log, "dialog");
         ASSERT_EQ(dialogs.size(), 1u);
         EXPECT_EQ(dialogs[0].Text("result"), c.result);
         EXPECT_EQ(dialogs[0].Text("presses"), "1");
         ExpectOneFaultBox(run, Kinds[0]);
         ExpectTheLauncherWentOn(run);
+        if (c.copyHook) {
+            const uint64_t most = EntriesOf(run.log, "close")[0].Number("filterMost");
+            EXPECT_GE(most, 1u);
+            EXPECT_LE(most, 2u);
+        }
     }
+}
+
+// With no box up, a modal dialog of the library's (owned by the main window) faults once in its
+// procedure: the fault is shown, and after its OK the dialog goes on: it takes Esc and closes,
+// DialogBox returns, and the main window is enabled again.
+TEST(HostedFaultTest, ALibrarysModalDialogThatFaultsWithNoBoxUpIsShownAndGoesOn)
+{
+    testsupport::ChildOptions options;
+    options.leaveBoxesCaptioned = L"FaultApp";
+    FaultRun run = RunFaultApp("Fault=modal\r\nKey=escape\r\n", options);
+    auto raised = EntriesOf(run.log, "raise");
+    ASSERT_EQ(raised.size(), 1u);
+    EXPECT_EQ(raised[0].Text("at"), "modal");
+    EXPECT_EQ(raised[0].Text("boxes"), "0");
+    auto modal = EntriesOf(run.log, "modal");
+    ASSERT_EQ(modal.size(), 1u);
+    EXPECT_EQ(modal[0].values, (std::map<std::string, std::string>{
+                                   {"result", "2"}, {"presses", "1"}, {"hostEnabled", "1"}}));
+    ExpectOneFaultBox(run, Kinds[0]);
+    ExpectTheLauncherWentOn(run);
 }
 
 TEST(HostedFaultTest, AStatusTextWithoutItsEndIsShownAsAFaultAndTheRequestIsStillAnswered)
