@@ -21,6 +21,7 @@ window_wait=60
 delay=${TAPGRID_SHOT_DELAY:-0}
 [[ $delay =~ ^[0-9]+([.][0-9]+)?$ ]] \
     || fail "TAPGRID_SHOT_DELAY must be a number of seconds (such as 2 or 0.5), not '$delay'"
+tools/usable-checkout.sh run.sh || exit 1
 tools/usable-tmpdir.sh run.sh || exit 1
 
 pid=
