@@ -459,14 +459,15 @@ def free_display():
 
 
 def case_run_sh(source, work, build, i686):
-    """run.sh refuses a bad TAPGRID_SHOT_DELAY, a display it cannot reach, a disk without room
-    for the demo and a TMPDIR that is not there before it builds; fails when its session does not
-    start and when the launcher ends without its main window having shown (the launcher's exit
-    code is 0 after a start that failed: the stand-in is a program that ends at once with 0); and
-    leaves nothing running when it is killed outright or gets SIGTERM during its build (a stand-in
-    that runs until ended, holding build/x64/build.lock) and when it is killed outright while its
-    launcher runs (a stand-in that never ends). Its checkout has a blank in its path; the setup
-    step and the build are stand-ins."""
+    """run.sh refuses an argument (with its usage line), a bad TAPGRID_SHOT_DELAY, a display it
+    cannot reach, a disk without room for the demo and a TMPDIR that is not there before it builds;
+    fails when its session does not start and when the launcher ends without its main window
+    having shown (the launcher's exit code is 0 after a start that failed: the stand-in is a
+    program that ends at once with 0); and leaves nothing running when it is killed outright or
+    gets SIGTERM during its build (a stand-in that runs until ended, holding
+    build/x64/build.lock) and when it is killed outright while its launcher runs (a stand-in
+    that never ends). Its checkout has a blank in its path; the setup step and the build are
+    stand-ins."""
     checkout = os.path.join(work, "checkout dir")
     copy_scripts(source, checkout, "run.sh")
     calls = os.path.join(work, "calls")
@@ -503,18 +504,20 @@ def case_run_sh(source, work, build, i686):
     try:
         # Refused before anything starts.
         refusals = [
-            # (what, stand-in folders, settings, what run.sh says, what did not run yet)
-            ("a bad TAPGRID_SHOT_DELAY", [], {"TAPGRID_SHOT_DELAY": "abc"},
+            # (what, arguments, stand-in folders, settings, what run.sh says, what did not run
+            #  yet)
+            ("an argument", ["extra-arg"], [], {}, "usage: ", "setup"),
+            ("a bad TAPGRID_SHOT_DELAY", [], [], {"TAPGRID_SHOT_DELAY": "abc"},
              "TAPGRID_SHOT_DELAY", "setup"),
-            ("a display that nothing serves", [], {"DISPLAY": free_display()},
+            ("a display that nothing serves", [], [], {"DISPLAY": free_display()},
              "cannot reach the display", "cmake"),
-            ("a full disk", [full_disk], {}, "free some space", "cmake"),
-            ("a TMPDIR that does not exist", [],
+            ("a full disk", [], [full_disk], {}, "free some space", "cmake"),
+            ("a TMPDIR that does not exist", [], [],
              {"TMPDIR": os.path.join(work, "no such folder")}, "TMPDIR", "setup"),
         ]
         faults = []
-        for what, prepend, settings, says, not_run in refusals:
-            done = run([run_sh], env(*prepend, **settings), timeout=120)
+        for what, arguments, prepend, settings, says, not_run in refusals:
+            done = run([run_sh] + arguments, env(*prepend, **settings), timeout=120)
             if done.returncode == 0 or says not in done.stderr or not_run in called():
                 faults.append("%s: exit status %d, %r not said or %s ran:\n%s" %
                               (what, done.returncode, says, not_run, called()))
