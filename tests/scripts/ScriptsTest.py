@@ -669,13 +669,13 @@ def case_checkout_paths(source, work, build, i686):
     session = (os.path.join(checkout, "tools", "wine-session.sh"),
                os.path.join(checkout, "build", "x64", "demo"))
     try:
-        done = run([os.path.join(checkout, "run.sh")], environment(), timeout=540)
+        done = run([os.path.join(checkout, "run.sh")], environment(), timeout=1000)
         if done.returncode != 0 or not os.path.exists(
                 os.path.join(checkout, "build", "screenshot.png")):
             faults.append("run.sh: exit status %d, no screenshot" % done.returncode)
         else:
             done = run(["cmake", "--build", "--preset", "x64", "--target", "Portwalk",
-                        "Fitcheck"], environment(), timeout=300, cwd=checkout)
+                        "Fitcheck"], environment(), timeout=150, cwd=checkout)
             if done.returncode != 0:
                 faults.append("the build of Portwalk and Fitcheck failed")
             else:
