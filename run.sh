@@ -4,6 +4,11 @@
 # closed or Ctrl-C stops it; without one it runs under the session's own Xvfb, saves a
 # screenshot to build/screenshot.png once the sample's window shows, and closes the launcher.
 set -uo pipefail
+if [ $# -gt 0 ]; then
+    echo "usage: [DISPLAY=<display>] [TAPGRID_SHOT_DELAY=<seconds>] ./run.sh   (it takes no" \
+         "arguments; given: $*)" >&2
+    exit 2
+fi
 # Under the path its build trees know (tools/checkout-path.sh), however it was reached.
 cd "$(dirname "$0")" && cd "$(tools/checkout-path.sh)" || exit 1
 say() { echo "run.sh: $*"; }
@@ -21,6 +26,7 @@ window_wait=60
 delay=${TAPGRID_SHOT_DELAY:-0}
 [[ $delay =~ ^[0-9]+([.][0-9]+)?$ ]] \
     || fail "TAPGRID_SHOT_DELAY must be a number of seconds (such as 2 or 0.5), not '$delay'"
+tools/usable-checkout.sh run.sh || exit 1
 tools/usable-tmpdir.sh run.sh || exit 1
 
 pid=

@@ -17,6 +17,7 @@ fail() { echo "test.sh: $*" >&2; exit 1; }
 
 main() {
     # What this run needs and cannot get by itself, before it builds anything.
+    tools/usable-checkout.sh test.sh || exit 1
     tools/wine-session-i686.sh check \
         || fail "run it as root or with sudo that asks for no password (run.sh needs root only" \
                 "to install what is missing)"

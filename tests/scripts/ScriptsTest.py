@@ -459,14 +459,15 @@ def free_display():
 
 
 def case_run_sh(source, work, build, i686):
-    """run.sh refuses a bad TAPGRID_SHOT_DELAY, a display it cannot reach, a disk without room
-    for the demo and a TMPDIR that is not there before it builds; fails when its session does not
-    start and when the launcher ends without its main window having shown (the launcher's exit
-    code is 0 after a start that failed: the stand-in is a program that ends at once with 0); and
-    leaves nothing running when it is killed outright or gets SIGTERM during its build (a stand-in
-    that runs until ended, holding build/x64/build.lock) and when it is killed outright while its
-    launcher runs (a stand-in that never ends). Its checkout has a blank in its path; the setup
-    step and the build are stand-ins."""
+    """run.sh refuses an argument (with its usage line), a bad TAPGRID_SHOT_DELAY, a display it
+    cannot reach, a disk without room for the demo and a TMPDIR that is not there before it builds;
+    fails when its session does not start and when the launcher ends without its main window
+    having shown (the launcher's exit code is 0 after a start that failed: the stand-in is a
+    program that ends at once with 0); and leaves nothing running when it is killed outright or
+    gets SIGTERM during its build (a stand-in that runs until ended, holding
+    build/x64/build.lock) and when it is killed outright while its launcher runs (a stand-in
+    that never ends). Its checkout has a blank in its path; the setup step and the build are
+    stand-ins."""
     checkout = os.path.join(work, "checkout dir")
     copy_scripts(source, checkout, "run.sh")
     calls = os.path.join(work, "calls")
@@ -503,18 +504,20 @@ def case_run_sh(source, work, build, i686):
     try:
         # Refused before anything starts.
         refusals = [
-            # (what, stand-in folders, settings, what run.sh says, what did not run yet)
-            ("a bad TAPGRID_SHOT_DELAY", [], {"TAPGRID_SHOT_DELAY": "abc"},
+            # (what, arguments, stand-in folders, settings, what run.sh says, what did not run
+            #  yet)
+            ("an argument", ["extra-arg"], [], {}, "usage: ", "setup"),
+            ("a bad TAPGRID_SHOT_DELAY", [], [], {"TAPGRID_SHOT_DELAY": "abc"},
              "TAPGRID_SHOT_DELAY", "setup"),
-            ("a display that nothing serves", [], {"DISPLAY": free_display()},
+            ("a display that nothing serves", [], [], {"DISPLAY": free_display()},
              "cannot reach the display", "cmake"),
-            ("a full disk", [full_disk], {}, "free some space", "cmake"),
-            ("a TMPDIR that does not exist", [],
+            ("a full disk", [], [full_disk], {}, "free some space", "cmake"),
+            ("a TMPDIR that does not exist", [], [],
              {"TMPDIR": os.path.join(work, "no such folder")}, "TMPDIR", "setup"),
         ]
         faults = []
-        for what, prepend, settings, says, not_run in refusals:
-            done = run([run_sh], env(*prepend, **settings), timeout=120)
+        for what, arguments, prepend, settings, says, not_run in refusals:
+            done = run([run_sh] + arguments, env(*prepend, **settings), timeout=120)
             if done.returncode == 0 or says not in done.stderr or not_run in called():
                 faults.append("%s: exit status %d, %r not said or %s ran:\n%s" %
                               (what, done.returncode, says, not_run, called()))
@@ -614,6 +617,95 @@ def case_run_sh_demo(source, work, build, i686):
         faults.append("through a symlink: the build ran elsewhere than in %s:\n    %s" %
                       (checkout, "\n    ".join(builds)))
     check(not faults, "\n  ".join(["the demo:"] + faults))
+
+
+# What a checkout's path may hold besides letters: a blank, $, a backquote, a single quote and a
+# letter beyond ASCII.
+ODD_FOLDER = "p$x 'q' `b` \u00fc"
+# What CMake cannot configure under, which both commands refuse in the checkout's path: (how
+# they name it, the character).
+REFUSED = [("a double quote", '"'), ("a backslash", "\\")]
+# Resource types that the build's resource scripts give the launcher and Portwalk.dll.
+RT_ICON, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 14, 16, 24
+
+
+def copy_sources(source, checkout):
+    """A copy of SOURCE's files without its build trees, emulator and git data."""
+    def left_out(folder, names):
+        return [n for n in names if folder == source and n in ("build", ".tools", ".git")]
+    shutil.copytree(source, checkout, symlinks=True, ignore=left_out)
+
+
+def case_checkout_paths(source, work, build, i686):
+    """A checkout whose path holds a blank, $, a backquote, a single quote and a letter beyond
+    ASCII: run.sh configures the x86_64 tree there, builds the demo (the launcher with its
+    resource script, the sample application and picrw with their .def files, the sample skin's
+    command) and shows it, taking its screenshot; Portwalk.dll (its resource script) and
+    Fitcheck.dll build there too, and the resources of the launcher and Portwalk.dll are those of
+    the tree's own build. A checkout whose path holds a double quote or a backslash, under which
+    CMake cannot configure, both commands refuse before their set-up step, naming the character.
+    The set-up steps are stand-ins; the build is real."""
+    calls = os.path.join(work, "calls")
+    faults = []
+    for what, character in REFUSED:
+        refused = os.path.join(work, "refused %s dir" % character)
+        copy_scripts(source, refused, "run.sh", "test.sh")
+        stand_in(os.path.join(refused, "tools"), "setup.sh", 'echo setup >> "$TEST_CALLS"; exit 1')
+        for command in ("run.sh", "test.sh"):
+            with open(calls, "w"):
+                pass
+            env = environment()
+            env["TEST_CALLS"] = calls
+            done = run([os.path.join(refused, command)], env, timeout=120)
+            with open(calls) as made:
+                ran = made.read()
+            if done.returncode == 0 or what not in done.stderr or ran:
+                faults.append("%s with %s in its path: exit status %d, %r not said, or it ran: %r"
+                              % (command, what, done.returncode, what, ran))
+
+    checkout = os.path.join(work, ODD_FOLDER, "checkout")
+    copy_sources(source, checkout)
+    stand_in(os.path.join(checkout, "tools"), "setup.sh", "exit 0")
+    session = (os.path.join(checkout, "tools", "wine-session.sh"),
+               os.path.join(checkout, "build", "x64", "demo"))
+    try:
+        done = run([os.path.join(checkout, "run.sh")], environment(), timeout=1000)
+        if done.returncode != 0 or not os.path.exists(
+                os.path.join(checkout, "build", "screenshot.png")):
+            faults.append("run.sh: exit status %d, no screenshot" % done.returncode)
+        else:
+            done = run(["cmake", "--build", "--preset", "x64", "--target", "Portwalk",
+                        "Fitcheck"], environment(), timeout=150, cwd=checkout)
+            if done.returncode != 0:
+                faults.append("the build of Portwalk and Fitcheck failed")
+            else:
+                faults += resources_differ(source, os.path.join(checkout, "build", "x64", "bin"),
+                                           os.path.join(build, "bin"))
+        found = left_after(work, 30)
+        if found:
+            faults.append("left 30 s after run.sh:\n    " + "\n    ".join(found))
+    except BaseException:
+        clean_up(work, [session])
+        raise
+    check(not faults, "\n  ".join(["checkout paths:"] + faults))
+
+
+def resources_differ(source, programs, theirs):
+    """What differs between the resources of the launcher and Portwalk.dll in two bin folders
+    (those of the second must be there)."""
+    sys.path.insert(0, os.path.join(source, "tools"))
+    import pecheck
+    differ = []
+    for name, kinds in (("Tapgrid.exe", (RT_ICON, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST)),
+                        ("Portwalk.dll", (RT_VERSION,))):
+        ours, expected = (pecheck.Pe(os.path.join(folder, name)) for folder in (programs, theirs))
+        for kind in kinds:
+            found, wanted = ours.resources(kind), expected.resources(kind)
+            if not wanted or found != wanted:
+                differ.append("%s: resources of type %d: %d (%s bytes), expected %d (%s bytes)"
+                              % (name, kind, len(found), [len(f) for f in found], len(wanted),
+                                 [len(w) for w in wanted]))
+    return differ
 
 
 def case_test_sh_lock(source, work, build, i686):
@@ -1114,6 +1206,7 @@ CASES = {
     "screen_paths": case_screen_paths,
     "run_sh": case_run_sh,
     "run_sh_demo": case_run_sh_demo,
+    "checkout_paths": case_checkout_paths,
     "test_sh_lock": case_test_sh_lock,
     "test_sh_signals": case_test_sh_signals,
     "test_sh_checks": case_test_sh_checks,
