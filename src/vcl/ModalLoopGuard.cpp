@@ -93,9 +93,8 @@ LRESULT CALLBACK FilterHook(int code, WPARAM wParam, LPARAM lParam)
     // guard is handing to the dialog manager itself.
     if (code != MSGF_DIALOGBOX || !Application || !msg || !msg->hwnd || IsHandBack(*msg))
         return CallNextHookEx(nullptr, code, wParam, lParam);
-    MSG copy = *msg;
-    HWND root = GetAncestor(copy.hwnd, GA_ROOT);
-    Application->DispatchGuarded(copy, IsDialogWindow(root) ? root : nullptr);
+    HWND root = GetAncestor(msg->hwnd, GA_ROOT);
+    Application->DispatchGuarded(*msg, IsDialogWindow(root) ? root : nullptr);   // on a copy
     return 1;   // handled: the loop neither translates nor dispatches it
 }
 
